@@ -1,0 +1,300 @@
+// ambrel-artwork: draws the editor's embedded images and the meter frame sets.
+//
+//   ambrel-artwork --images DIR            the twelve PNGs compiled into the plug-in
+//   ambrel-artwork --meter DIR             DIR/VUOn and DIR/VUOff, frames 0001..0201
+//   ambrel-artwork --contact-sheet FILE    an overview of everything, for review
+//   ambrel-artwork --composite FILE        the assembled panel as the editor shows it
+
+#include "Artwork.h"
+
+#include <functional>
+#include <iostream>
+#include <thread>
+
+#ifndef AMBREL_FONT_DIR
+#define AMBREL_FONT_DIR "/usr/share/fonts/opentype/urw-base35"
+#endif
+
+namespace
+{
+namespace art = ambrel::artwork;
+
+// The meter frames keep the meter's 758 x 540 design size: the editor scales them to
+// the window, and a larger file would cost more to decode than it gains in sharpness.
+constexpr int meterFrameWidth = 758;
+constexpr int meterFrameHeight = 540;
+
+// The frames the editor shows on a fresh instance.
+constexpr int defaultKnobFrames[] { 50, 0, 46 };
+constexpr int compositeMeterFrame = 60;
+
+struct NamedImage
+{
+    juce::String name;
+    juce::Image image;
+};
+
+struct Failure
+{
+    juce::String message;
+};
+
+juce::File fontDirectory()
+{
+    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("AMBREL_FONT_DIR", {});
+    return juce::File (fromEnvironment.isNotEmpty() ? fromEnvironment : juce::String (AMBREL_FONT_DIR));
+}
+
+void write (const juce::Image& image, const juce::File& file)
+{
+    if (! art::writePng (image, file))
+        throw Failure { "cannot write " + file.getFullPathName() };
+}
+
+//==============================================================================
+// Draws the knob strips on a second thread: they are the slowest part, and this
+// runs in every clean build.
+std::vector<NamedImage> drawEmbeddedImages (const art::Fonts& fonts)
+{
+    std::array<juce::Image, 3> strips;
+    std::thread stripThread ([&strips]
+                             {
+            for (size_t i = 0; i < strips.size(); ++i)
+                strips[i] = art::drawKnobStrip (art::knobSpecs()[i]); });
+
+    const auto& mode = art::layout::modeSwitchArea;
+    const auto& link = art::layout::linkSwitchArea;
+
+    std::vector<NamedImage> images {
+        { "faceplate_unlit", art::drawFaceplate (fonts, false) },
+        { "faceplate_lit", art::drawFaceplate (fonts, true) },
+        { "power_dim", art::drawLamp (art::LampLook::dim) },
+        { "power_on", art::drawLamp (art::LampLook::on) },
+        { "power_off", art::drawLamp (art::LampLook::off) },
+        { "mode_comp", art::drawToggleSwitch (mode.getWidth(), mode.getHeight(), art::layout::modeSwitchPivot, true) },
+        { "mode_limit", art::drawToggleSwitch (mode.getWidth(), mode.getHeight(), art::layout::modeSwitchPivot, false) },
+        { "link_off", art::drawToggleSwitch (link.getWidth(), link.getHeight(), art::layout::linkSwitchPivot, false) },
+        { "link_on", art::drawToggleSwitch (link.getWidth(), link.getHeight(), art::layout::linkSwitchPivot, true) },
+    };
+
+    stripThread.join();
+
+    for (size_t i = 0; i < strips.size(); ++i)
+        images.push_back ({ art::knobSpecs()[i].fileName.upToLastOccurrenceOf (".png", false, false), strips[i] });
+
+    return images;
+}
+
+void writeImages (const art::Fonts& fonts, const juce::File& directory)
+{
+    for (const auto& entry : drawEmbeddedImages (fonts))
+        write (entry.image, directory.getChildFile (entry.name + ".png"));
+}
+
+juce::File frameFile (const juce::File& directory, int index)
+{
+    return directory.getChildFile (juce::String::formatted ("%04d.png", index + 1));
+}
+
+// The lit and the unlit set are drawn side by side, one thread each.
+void writeMeterFrames (const art::Fonts& fonts, const juce::File& directory)
+{
+    const art::MeterPainter litPainter (fonts, true, meterFrameWidth, meterFrameHeight);
+    const art::MeterPainter unlitPainter (fonts, false, meterFrameWidth, meterFrameHeight);
+
+    const auto writeSet = [] (const art::MeterPainter& painter, const juce::File& folder, juce::String& error)
+    {
+        for (int i = 0; i < art::MeterPainter::numFrames && error.isEmpty(); ++i)
+            if (! art::writePng (painter.frame (i), frameFile (folder, i)))
+                error = "cannot write " + frameFile (folder, i).getFullPathName();
+    };
+
+    juce::String litError, unlitError;
+    std::thread unlitThread (writeSet, std::cref (unlitPainter), directory.getChildFile ("VUOff"), std::ref (unlitError));
+    writeSet (litPainter, directory.getChildFile ("VUOn"), litError);
+    unlitThread.join();
+
+    if (litError.isNotEmpty() || unlitError.isNotEmpty())
+        throw Failure { litError.isNotEmpty() ? litError : unlitError };
+}
+
+//==============================================================================
+juce::Image knobCell (const juce::Image& strip, int frame)
+{
+    const auto cellW = strip.getWidth() / art::knobColumns;
+    const auto cellH = strip.getHeight() / art::knobRows;
+    return strip.getClippedImage ({ (frame % art::knobColumns) * cellW, (frame / art::knobColumns) * cellH, cellW, cellH });
+}
+
+// The panel as the editor paints it at its design size, in the editor's order:
+// faceplate, knobs, lamp, meter, switches.
+juce::Image drawComposite (const std::vector<NamedImage>& images, const juce::Image& meterFrame)
+{
+    const auto find = [&] (const juce::String& name)
+    {
+        for (const auto& entry : images)
+            if (entry.name == name)
+                return entry.image;
+        return juce::Image();
+    };
+
+    auto panel = art::newImage (art::layout::panelWidth, art::layout::panelHeight);
+    juce::Graphics g (panel);
+    g.drawImageAt (find ("faceplate_lit"), 0, 0);
+
+    const juce::String strips[] { "knob_peak_reduction", "knob_hf_emphasis", "knob_gain" };
+    for (size_t i = 0; i < 3; ++i)
+        g.drawImageAt (knobCell (find (strips[i]), defaultKnobFrames[i]), art::knobSpecs()[i].cell.getX(), art::knobSpecs()[i].cell.getY());
+
+    g.drawImageAt (find ("power_on"), art::layout::lampArea.getX(), art::layout::lampArea.getY());
+    g.drawImageAt (meterFrame, art::layout::meterArea.getX(), art::layout::meterArea.getY());
+    g.drawImageAt (find ("mode_comp"), art::layout::modeSwitchArea.getX(), art::layout::modeSwitchArea.getY());
+    g.drawImageAt (find ("link_on"), art::layout::linkSwitchArea.getX(), art::layout::linkSwitchArea.getY());
+    return panel;
+}
+
+//==============================================================================
+// One sheet with every image, scaled to fit, on a checkerboard so transparency shows.
+class ContactSheet
+{
+public:
+    explicit ContactSheet (const art::Fonts& f)
+        : fonts (f)
+        , sheet (art::newImage (2000, 1900))
+        , g (sheet)
+    {
+        g.fillAll (juce::Colour (0xff1b1b1d));
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    }
+
+    void add (const juce::String& caption, const juce::Image& image, float scale)
+    {
+        const auto w = juce::roundToInt ((float) image.getWidth() * scale);
+        const auto h = juce::roundToInt ((float) image.getHeight() * scale);
+
+        if (x + w > sheet.getWidth() - margin)
+            newRow();
+
+        const juce::Rectangle<int> area (x, y + captionHeight, w, h);
+        drawChecker (area);
+        g.drawImage (image, area.toFloat());
+
+        g.setColour (juce::Colours::white.withAlpha (0.8f));
+        g.setFont (fonts.meter (14.0f));
+        g.drawText (caption + "  (" + juce::String (image.getWidth()) + " x " + juce::String (image.getHeight()) + ")", x, y, juce::jmax (w, 300), captionHeight - 4, juce::Justification::bottomLeft, false);
+
+        x += w + margin;
+        rowHeight = juce::jmax (rowHeight, h + captionHeight);
+    }
+
+    void newRow()
+    {
+        x = margin;
+        y += rowHeight + margin;
+        rowHeight = 0;
+    }
+
+    juce::Image finish() const { return sheet.getClippedImage ({ 0, 0, sheet.getWidth(), juce::jmin (sheet.getHeight(), y + rowHeight + margin) }).createCopy(); }
+
+private:
+    void drawChecker (juce::Rectangle<int> area)
+    {
+        constexpr int square = 10;
+        for (int cy = area.getY(); cy < area.getBottom(); cy += square)
+            for (int cx = area.getX(); cx < area.getRight(); cx += square)
+            {
+                g.setColour (((cx - area.getX()) / square + (cy - area.getY()) / square) % 2 == 0 ? juce::Colour (0xff3a3a3c) : juce::Colour (0xff2e2e30));
+                g.fillRect (juce::Rectangle<int> (cx, cy, square, square).getIntersection (area));
+            }
+    }
+
+    static constexpr int margin = 24;
+    static constexpr int captionHeight = 24;
+
+    const art::Fonts& fonts;
+    juce::Image sheet;
+    juce::Graphics g;
+    int x = margin, y = margin, rowHeight = 0;
+};
+
+juce::Image drawContactSheet (const art::Fonts& fonts)
+{
+    const auto images = drawEmbeddedImages (fonts);
+    const art::MeterPainter lit (fonts, true, meterFrameWidth, meterFrameHeight);
+    const art::MeterPainter unlit (fonts, false, meterFrameWidth, meterFrameHeight);
+
+    ContactSheet sheet (fonts);
+    sheet.add ("faceplate_unlit", images[0].image, 0.5f);
+    sheet.add ("faceplate_lit", images[1].image, 0.5f);
+    sheet.add ("composite", drawComposite (images, lit.frame (compositeMeterFrame)), 0.5f);
+    sheet.newRow();
+
+    for (size_t i = 9; i < 12; ++i)
+        sheet.add (images[i].name, images[i].image, 0.25f);
+    sheet.newRow();
+
+    for (size_t i = 2; i < 9; ++i)
+        sheet.add (images[i].name, images[i].image, 1.0f);
+    sheet.newRow();
+
+    sheet.add ("VUOn/0001", lit.frame (0), 0.42f);
+    sheet.add ("VUOn/0101", lit.frame (100), 0.42f);
+    sheet.add ("VUOn/0201", lit.frame (200), 0.42f);
+    sheet.add ("VUOff/0061", unlit.frame (60), 0.42f);
+    return sheet.finish();
+}
+
+//==============================================================================
+int usage (const juce::String& problem)
+{
+    std::cerr << "ambrel-artwork: " << problem << "; usage: ambrel-artwork (--images DIR | --meter DIR | --contact-sheet FILE.png | --composite FILE.png)" << std::endl;
+    return 2;
+}
+
+int run (const juce::StringArray& args)
+{
+    if (args.size() != 2 || args[1].isEmpty())
+        return usage ("expected one option and one path");
+
+    const auto& option = args[0];
+    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
+
+    if (! juce::StringArray { "--images", "--meter", "--contact-sheet", "--composite" }.contains (option))
+        return usage ("unknown option " + option.quoted());
+
+    art::Fonts fonts;
+    if (const auto error = fonts.load (fontDirectory()); error.isNotEmpty())
+    {
+        std::cerr << "ambrel-artwork: " << error << std::endl;
+        return 1;
+    }
+
+    if (option == "--images")
+        writeImages (fonts, target);
+    else if (option == "--meter")
+        writeMeterFrames (fonts, target);
+    else if (option == "--contact-sheet")
+        write (drawContactSheet (fonts), target);
+    else
+        write (drawComposite (drawEmbeddedImages (fonts), art::MeterPainter (fonts, true, meterFrameWidth, meterFrameHeight).frame (compositeMeterFrame)), target);
+
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    int result = 1;
+
+    try
+    {
+        result = run (juce::StringArray (argv + 1, argc - 1));
+    }
+    catch (const Failure& failure)
+    {
+        std::cerr << "ambrel-artwork: " << failure.message << std::endl;
+    }
+
+    juce::DeletedAtShutdown::deleteAll();
+    return result;
+}
