@@ -1,0 +1,45 @@
+# The editor's twelve images are drawn by code (tools/artwork) at build time and compiled
+# into the plug-in's binary-data table, so a change to the look is a change to code.
+# The order of the list is the order of the table: faceplates, lamp looks, switches, knobs.
+
+set (AMBREL_ARTWORK_DIR "${CMAKE_BINARY_DIR}/artwork")
+set (AMBREL_ARTWORK_NAMES
+    faceplate_unlit faceplate_lit
+    power_dim power_on power_off
+    mode_comp mode_limit link_off link_on
+    knob_peak_reduction knob_hf_emphasis knob_gain)
+
+set (AMBREL_ARTWORK_FILES "")
+foreach (name IN LISTS AMBREL_ARTWORK_NAMES)
+    list (APPEND AMBREL_ARTWORK_FILES "${AMBREL_ARTWORK_DIR}/${name}.png")
+endforeach()
+
+add_custom_command (
+    OUTPUT ${AMBREL_ARTWORK_FILES}
+    COMMAND ambrel-artwork --images "${AMBREL_ARTWORK_DIR}"
+    DEPENDS ambrel-artwork
+    COMMENT "Drawing the editor's images"
+    VERBATIM)
+
+# juce_add_binary_data wants its files to exist when CMake configures and does not
+# rebuild when they change, so the table is made here with the same juceaide step,
+# depending on the drawn images themselves.
+set (AMBREL_BINARY_DATA_DIR "${CMAKE_BINARY_DIR}/juce_binarydata_AmbrelArtwork/JuceLibraryCode")
+set (AMBREL_BINARY_DATA_SOURCES
+    "${AMBREL_BINARY_DATA_DIR}/BinaryData1.cpp"
+    "${AMBREL_BINARY_DATA_DIR}/AmbrelArtwork.h")
+list (JOIN AMBREL_ARTWORK_FILES "\n" AMBREL_ARTWORK_LIST)
+file (MAKE_DIRECTORY "${AMBREL_BINARY_DATA_DIR}")
+file (WRITE "${AMBREL_BINARY_DATA_DIR}/input_file_list" "${AMBREL_ARTWORK_LIST}\n")
+
+add_custom_command (
+    OUTPUT ${AMBREL_BINARY_DATA_SOURCES}
+    COMMAND juce::juceaide binarydata AmbrelArtwork AmbrelArtwork.h "${AMBREL_BINARY_DATA_DIR}" "${AMBREL_BINARY_DATA_DIR}/input_file_list"
+    DEPENDS ${AMBREL_ARTWORK_FILES}
+    COMMENT "Embedding the editor's images"
+    VERBATIM)
+
+add_library (AmbrelArtwork STATIC ${AMBREL_BINARY_DATA_SOURCES})
+target_include_directories (AmbrelArtwork INTERFACE "${AMBREL_BINARY_DATA_DIR}")
+target_compile_features (AmbrelArtwork PRIVATE cxx_std_17)
+set_target_properties (AmbrelArtwork PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -1,0 +1,62 @@
+# The plug-in: one static library (the target Ambrel) holds the processor, the editor,
+# the embedded images and the JUCE modules; every plug-in format, the tests, the
+# benchmarks and the tools link it, so each source is compiled once.
+
+set (AMBREL_LV2_URI "https://marrowplugins.com/plugins/ambrel")
+
+if (APPLE)
+    set (AMBREL_FORMATS AU VST3 Standalone)
+elseif (WIN32)
+    set (AMBREL_FORMATS VST3 Standalone)
+else()
+    set (AMBREL_FORMATS VST3 LV2 Standalone)
+endif()
+
+juce_add_plugin (Ambrel
+    PRODUCT_NAME "Marrow Ambrel"
+    COMPANY_NAME "Marrow Plugins"
+    COMPANY_EMAIL "support@marrowplugins.com"
+    COMPANY_WEBSITE "https://marrowplugins.com"
+    BUNDLE_ID com.marrowplugins.ambrel
+    PLUGIN_MANUFACTURER_CODE Mrrw
+    PLUGIN_CODE Ambr
+    DESCRIPTION "Optical-style leveling amplifier"
+    FORMATS ${AMBREL_FORMATS}
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE
+    VST3_CATEGORIES Fx Dynamics
+    AU_MAIN_TYPE kAudioUnitType_Effect
+    LV2URI "${AMBREL_LV2_URI}")
+
+target_sources (Ambrel PRIVATE
+    Source/PluginProcessor.cpp
+    Source/PluginEditor.cpp)
+
+target_compile_definitions (Ambrel
+    PUBLIC
+        # Debian's JUCE ignores the LV2URI argument and would publish the product name as the
+        # plug-in's URI, which no LV2 host accepts; the generated header yields to this one.
+        JucePlugin_LV2URI="${AMBREL_LV2_URI}")
+
+target_link_libraries (Ambrel
+    PRIVATE
+        AmbrelArtwork
+        juce::juce_audio_utils
+        juce::juce_audio_plugin_client
+    PUBLIC
+        ambrel_juce_flags)
+
+# What tests, benchmarks and tools link to use the processor and editor: the compiled
+# library plus the include paths and definitions it was compiled with, so that its
+# headers (and JUCE's) read the same in every consumer.
+add_library (ambrel_shared INTERFACE)
+target_link_libraries (ambrel_shared INTERFACE Ambrel)
+target_include_directories (ambrel_shared INTERFACE
+    "${CMAKE_CURRENT_SOURCE_DIR}/Source"
+    $<TARGET_PROPERTY:Ambrel,INCLUDE_DIRECTORIES>)
+target_compile_definitions (ambrel_shared INTERFACE
+    $<TARGET_PROPERTY:Ambrel,COMPILE_DEFINITIONS>)

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+
+/** Counts heap allocations (malloc, calloc, realloc, aligned allocation and every form of
+    operator new) made by the calling thread while an instance is alive. */
+class ScopedAllocationCounter
+{
+public:
+    ScopedAllocationCounter();
+    ~ScopedAllocationCounter();
+
+    std::size_t count() const;
+
+private:
+    bool wasCounting;
+    std::size_t startCount;
+};

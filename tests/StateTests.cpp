@@ -1,0 +1,239 @@
+#include "TestHelpers.h"
+
+namespace
+{
+juce::MemoryBlock save (TallowAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+juce::String xmlText (const juce::MemoryBlock& block)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+}
+
+/** A well-formed state block around any text, as the framework's wrapper writes it. */
+juce::MemoryBlock wrap (const juce::String& xml)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) xml.getNumBytesAsUTF8());
+    out << xml;
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+juce::String paramsXml (const juce::String& rootName, const juce::String& rootAttributes, const juce::String& children)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" + rootName + " " + rootAttributes + ">" + children + "</" + rootName + ">";
+}
+
+const juce::String allSix = "<PARAM id=\"peakReduction\" value=\"0.25\"/><PARAM id=\"gain\" value=\"1\"/>"
+                            "<PARAM id=\"mode\" value=\"1\"/><PARAM id=\"hfEmphasis\" value=\"0.75\"/>"
+                            "<PARAM id=\"stereoLink\" value=\"0\"/><PARAM id=\"bypass\" value=\"1\"/>";
+
+void load (TallowAudioProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+float raw (TallowAudioProcessor& p, const char* id) { return p.parameters.getRawParameterValue (id)->load(); }
+} // namespace
+
+TEST (State, FreshBlockLayout)
+{
+    TallowAudioProcessor p;
+    const auto block = save (p);
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const auto text = xmlText (block);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMS uiW=\"706\" uiH=\"711\">")) << text;
+    EXPECT_FALSE (text.containsAnyOf ("\r\n\t"));
+    EXPECT_EQ (text.length(), (int) block.getSize() - 9) << "no zero byte inside the text";
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    juce::StringArray ids;
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        ids.add (child->getStringAttribute ("id"));
+    }
+    ids.sort (false);
+    EXPECT_EQ (ids.joinIntoString (","), "bypass,gain,hfEmphasis,mode,peakReduction,stereoLink");
+
+    // Saving put the size into the live tree.
+    EXPECT_EQ ((int) p.parameters.state.getProperty ("uiW"), 706);
+}
+
+TEST (State, RoundTripCarriesParametersAndEditorSize)
+{
+    TallowAudioProcessor source;
+    test::setText (source, "peakReduction", "-42");
+    test::setText (source, "gain", "+3.5");
+    test::setText (source, "mode", "Limit");
+    test::setText (source, "hfEmphasis", "65");
+    test::setText (source, "stereoLink", "Off");
+    test::setText (source, "bypass", "On");
+    source.setEditorSize (800, 805);
+    const auto block = save (source);
+    EXPECT_TRUE (xmlText (block).contains ("uiW=\"800\" uiH=\"805\""));
+
+    TallowAudioProcessor restored;
+    load (restored, block);
+
+    for (auto* id : { "peakReduction", "gain", "mode", "hfEmphasis", "stereoLink", "bypass" })
+    {
+        EXPECT_EQ (raw (restored, id), raw (source, id)) << id;
+        EXPECT_EQ (test::text (restored, id), test::text (source, id)) << id;
+    }
+
+    EXPECT_EQ (restored.editorWidth, 800);
+    EXPECT_EQ (restored.editorHeight, 805);
+    EXPECT_EQ (save (restored), block) << "a loaded state saves back byte for byte";
+}
+
+TEST (State, DamagedOrForeignBlocksChangeNothing)
+{
+    auto blockOf = [] (std::initializer_list<int> bytes)
+    {
+        juce::MemoryBlock b;
+        for (auto x : bytes)
+            b.append (&x, 1);
+        return b;
+    };
+
+    auto withLength = [] (juce::MemoryBlock b, juce::uint32 length)
+    {
+        b.copyFrom (&length, 4, 4);
+        return b;
+    };
+
+    const auto good = wrap (paramsXml ("PARAMS", "uiW=\"900\" uiH=\"906\"", allSix));
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock block;
+    };
+
+    const Case cases[] = {
+        { "empty", {} },
+        { "four bytes", blockOf ({ 0x56, 0x43, 0x32, 0x21 }) },
+        { "eight bytes", blockOf ({ 0x56, 0x43, 0x32, 0x21, 1, 0, 0, 0 }) },
+        { "other magic", [&]
+          { auto b = good; static_cast<char*> (b.getData())[0] = 'X'; return b; }() },
+        { "length zero", withLength (good, 0) },
+        { "negative length", withLength (good, 0x80000010u) },
+        { "broken xml", wrap ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMS uiW=\"900\"><PARAM id=") },
+        { "not xml", wrap ("hello, host") },
+        { "other root", wrap (paramsXml ("SETTINGS", "uiW=\"900\" uiH=\"906\"", allSix)) },
+        { "zero byte at the start of the text", [&]
+          { auto b = good; static_cast<char*> (b.getData())[8] = 0; return b; }() },
+        { "random bytes", []
+          { juce::MemoryBlock b (300); juce::Random r (5); r.fillBitsRandomly (b.getData(), b.getSize()); return b; }() },
+        { "text cut short by its length", withLength (good, 60) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TallowAudioProcessor p;
+        test::setText (p, "gain", "+20");
+        p.setEditorSize (700, 705);
+        const auto before = save (p);
+
+        load (p, c.block);
+
+        EXPECT_EQ (save (p), before);
+        EXPECT_EQ (p.editorWidth, 700);
+        EXPECT_EQ (p.editorHeight, 705);
+        EXPECT_EQ (test::text (p, "gain"), "+20.0");
+    }
+}
+
+TEST (State, LoadingRules)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String xml;
+        int width, height;
+        float gain, bypass;
+    };
+
+    const auto noGainValue = juce::String ("<PARAM id=\"gain\"/><PARAM id=\"mode\" value=\"0\"/>");
+
+    const Case cases[] = {
+        { "all six and a size", paramsXml ("PARAMS", "uiW=\"900\" uiH=\"906\"", allSix), 900, 906, 1.0f, 1.0f },
+        { "lower-case root", paramsXml ("params", "uiW=\"640\" uiH=\"650\"", allSix), 640, 650, 1.0f, 1.0f },
+        { "no bypass child keeps bypass", paramsXml ("PARAMS", "uiW=\"900\" uiH=\"906\"", "<PARAM id=\"gain\" value=\"0.5\"/>"), 900, 906, 0.5f, 1.0f },
+        { "gain without value takes its default", paramsXml ("PARAMS", "", noGainValue), 1000, 1001, 0.45833334f, 1.0f },
+        { "uiW not a number", paramsXml ("PARAMS", "uiW=\"abc\" uiH=\"300\"", allSix), 0, 300, 1.0f, 1.0f },
+        { "small size, no minimum on loading", paramsXml ("PARAMS", "uiW=\"100\" uiH=\"100\"", allSix), 100, 100, 1.0f, 1.0f },
+        { "uiH missing", paramsXml ("PARAMS", "uiW=\"555\"", allSix), 555, 1001, 1.0f, 1.0f },
+        { "value out of range is limited", paramsXml ("PARAMS", "", "<PARAM id=\"gain\" value=\"7\"/><PARAM id=\"bypass\" value=\"0.2\"/>"), 1000, 1001, 1.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TallowAudioProcessor p;
+        test::setText (p, "bypass", "On");
+        p.setEditorSize (1000, 1001);
+
+        load (p, wrap (c.xml));
+
+        EXPECT_EQ (p.editorWidth, c.width);
+        EXPECT_EQ (p.editorHeight, c.height);
+        EXPECT_FLOAT_EQ (raw (p, "gain"), c.gain);
+        EXPECT_FLOAT_EQ (raw (p, "bypass"), c.bypass);
+    }
+}
+
+TEST (State, ForeignContentInALoadedTreeIsKeptAndSavedAgain)
+{
+    TallowAudioProcessor p;
+    load (p, wrap (paramsXml ("params", "uiW=\"700\" uiH=\"705\" theme=\"dark\"", allSix + "<PARAM id=\"ratio\" value=\"4\"/>")));
+    const auto text = xmlText (save (p));
+
+    EXPECT_TRUE (text.contains ("<params uiW=\"700\" uiH=\"705\" theme=\"dark\">")) << text;
+    EXPECT_TRUE (text.contains ("<PARAM id=\"ratio\" value=\"4\"/>")) << text;
+}
+
+TEST (State, ConcurrentSavesAndResizesStayConsistent)
+{
+    // The host may save on its own thread while the editor reports sizes on the message thread.
+    TallowAudioProcessor p;
+    p.setEditorSize (400, 403);
+    std::atomic<bool> stop { false };
+
+    std::thread resizer ([&]
+                         {
+                             for (int i = 0; ! stop; ++i)
+                                 p.setEditorSize (400 + i % 500, 403 + i % 500); });
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        const auto block = save (p);
+        const auto xml = juce::parseXML (xmlText (block));
+        ASSERT_NE (xml, nullptr);
+        const auto w = xml->getIntAttribute ("uiW"), h = xml->getIntAttribute ("uiH");
+        EXPECT_EQ (h - w, 3) << "width and height saved from the same call: " << w << " x " << h;
+
+        if (h - w != 3)
+            break;
+    }
+
+    stop = true;
+    resizer.join();
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace test
+{
+inline juce::RangedAudioParameter& parameter (TallowAudioProcessor& p, const juce::String& id)
+{
+    auto* param = p.parameters.getParameter (id);
+    EXPECT_NE (param, nullptr) << id;
+    return *param;
+}
+
+/** Sets a parameter the way a host's text entry does. */
+inline void setText (TallowAudioProcessor& p, const juce::String& id, const juce::String& text)
+{
+    auto& param = parameter (p, id);
+    param.setValueNotifyingHost (param.convertTo0to1 (param.getValueForText (text)));
+}
+
+inline void setRaw (TallowAudioProcessor& p, const juce::String& id, float stored)
+{
+    auto& param = parameter (p, id);
+    param.setValueNotifyingHost (param.convertTo0to1 (stored));
+}
+
+inline juce::String text (TallowAudioProcessor& p, const juce::String& id)
+{
+    return parameter (p, id).getCurrentValueAsText();
+}
+
+/** A processor with the given channel count (1 or 2), prepared like a host would. */
+inline std::unique_ptr<TallowAudioProcessor> makeProcessor (int channels = 2, double rate = 48000.0, int blockSize = 512, bool prepare = true)
+{
+    auto p = std::make_unique<TallowAudioProcessor>();
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    EXPECT_TRUE (p->setBusesLayout (layout));
+    p->setRateAndBufferSizeDetails (rate, blockSize);
+
+    if (prepare)
+        p->prepareToPlay (rate, blockSize);
+
+    return p;
+}
+
+using Signal = std::function<float (int channel, int sampleIndex)>;
+
+inline Signal constant (float left, float right)
+{
+    return [=] (int ch, int)
+    { return ch == 0 ? left : right; };
+}
+
+inline Signal sine (float amplitude, float frequency, double rate)
+{
+    return [=] (int ch, int i)
+    { return amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate + ch * 0.3); };
+}
+
+inline Signal noise (float amplitude, juce::int64 seed)
+{
+    return [=] (int ch, int i)
+    {
+        juce::Random r (seed + ch * 1000003 + i);
+        return amplitude * (r.nextFloat() * 2.0f - 1.0f);
+    };
+}
+
+inline juce::AudioBuffer<float> makeBuffer (int channels, int numSamples, const Signal& signal, int firstSample = 0)
+{
+    juce::AudioBuffer<float> buffer (channels, numSamples);
+
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (ch, i, signal (ch, firstSample + i));
+
+    return buffer;
+}
+
+/** Feeds numSamples of a signal in blocks and returns the whole output. */
+inline juce::AudioBuffer<float> run (TallowAudioProcessor& p, const Signal& signal, int numSamples, int blockSize, int firstSample = 0)
+{
+    const auto channels = p.getTotalNumOutputChannels();
+    juce::AudioBuffer<float> output (channels, numSamples);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        const auto n = juce::jmin (blockSize, numSamples - start);
+        auto block = makeBuffer (channels, n, signal, firstSample + start);
+        p.processBlock (block, midi);
+
+        for (int ch = 0; ch < channels; ++ch)
+            output.copyFrom (ch, start, block, ch, 0, n);
+    }
+
+    return output;
+}
+
+inline float toDb (float gain) { return 20.0f * std::log10 (gain); }
+} // namespace test
