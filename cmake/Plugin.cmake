@@ -15,7 +15,8 @@ endif()
 juce_add_plugin (Ambrel
     PRODUCT_NAME "Marrow Ambrel"
     COMPANY_NAME "Marrow Plugins"
-    COMPANY_EMAIL "support@marrowplugins.com"
+    # The LV2 description writes this as foaf:mbox <...>, which must be a mailto: URI.
+    COMPANY_EMAIL "mailto:support@marrowplugins.com"
     COMPANY_WEBSITE "https://marrowplugins.com"
     BUNDLE_ID com.marrowplugins.ambrel
     PLUGIN_MANUFACTURER_CODE Mrrw
