@@ -11,10 +11,6 @@
 #include <iostream>
 #include <thread>
 
-#ifndef AMBREL_FONT_DIR
-#define AMBREL_FONT_DIR "/usr/share/fonts/opentype/urw-base35"
-#endif
-
 namespace
 {
 namespace art = ambrel::artwork;
@@ -39,6 +35,7 @@ struct Failure
     juce::String message;
 };
 
+// AMBREL_FONT_DIR comes from the build; the environment may point elsewhere.
 juce::File fontDirectory()
 {
     const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("AMBREL_FONT_DIR", {});

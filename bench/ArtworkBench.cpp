@@ -1,0 +1,129 @@
+// What the editor pays when the meter needle reaches a frame it has not scaled yet: read
+// and decode the frame file, then scale it to cover the meter's area on screen with
+// high-quality resampling. At 30 frames per second the whole tick has 33 ms.
+//
+// Real meter frames are drawn into a temporary folder first, at the size the generator
+// ships (758 x 540) and at two larger sizes for comparison.
+
+#include "Artwork.h"
+
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+#include <memory>
+
+namespace
+{
+namespace art = ambrel::artwork;
+
+struct Size
+{
+    const char* name;
+    int width, height;
+};
+
+// The meter's area at the default editor size (706 x 711) and at the largest (1884 x 1896).
+const Size meterSizes[] { { "meter 568x405", 568, 405 }, { "meter 1516x1080", 1516, 1080 } };
+
+// Frame-file sizes, all 758:540.
+const Size fileSizes[] { { "file 758x540", 758, 540 }, { "file 1137x810", 1137, 810 }, { "file 1516x1080", 1516, 1080 } };
+
+// Enough frames that the loop never decodes the same file twice in a row.
+constexpr int framesPerFolder = 12;
+
+// The editor's scaling step: uniform scale to fill the area, centred, overflow cropped.
+juce::Image scaleToCover (const juce::Image& source, int width, int height)
+{
+    juce::Image result (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
+    juce::Graphics g (result);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+
+    const auto w = (float) result.getWidth();
+    const auto h = (float) result.getHeight();
+    const auto scale = juce::jmax (w / (float) source.getWidth(), h / (float) source.getHeight());
+    g.drawImageTransformed (source, juce::AffineTransform::scale (scale).translated ((w - (float) source.getWidth() * scale) * 0.5f, (h - (float) source.getHeight() * scale) * 0.5f));
+    return result;
+}
+
+class FrameFolder
+{
+public:
+    FrameFolder (const art::Fonts& fonts, const Size& size)
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ambrel-artwork-bench", {}, false))
+    {
+        folder.createDirectory();
+        const art::MeterPainter painter (fonts, true, size.width, size.height);
+
+        for (int i = 0; i < framesPerFolder; ++i)
+        {
+            const auto file = folder.getChildFile (juce::String (i) + ".png");
+            art::writePng (painter.frame (i * (art::MeterPainter::numFrames - 1) / (framesPerFolder - 1)), file);
+            files.add (file);
+            bytes += file.getSize();
+        }
+    }
+
+    ~FrameFolder() { folder.deleteRecursively(); }
+
+    juce::File folder;
+    juce::Array<juce::File> files;
+    juce::int64 bytes = 0;
+};
+
+void decodeOnly (benchmark::State& state, const FrameFolder* frames)
+{
+    int next = 0;
+
+    for (auto _ : state)
+    {
+        auto image = juce::ImageFileFormat::loadFrom (frames->files[next++ % frames->files.size()]);
+        benchmark::DoNotOptimize (image.getPixelData());
+    }
+
+    state.counters["file_kB"] = (double) frames->bytes / (double) frames->files.size() / 1024.0;
+}
+
+void decodeAndScale (benchmark::State& state, const FrameFolder* frames, Size meter)
+{
+    int next = 0;
+
+    for (auto _ : state)
+    {
+        const auto source = juce::ImageFileFormat::loadFrom (frames->files[next++ % frames->files.size()]);
+        auto scaled = scaleToCover (source, meter.width, meter.height);
+        benchmark::DoNotOptimize (scaled.getPixelData());
+    }
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+
+    art::Fonts fonts;
+    if (const auto error = fonts.load (juce::File (AMBREL_FONT_DIR)); error.isNotEmpty())
+    {
+        std::cerr << "ambrel_artwork_bench: " << error << std::endl;
+        return 1;
+    }
+
+    std::vector<std::unique_ptr<FrameFolder>> folders;
+
+    for (const auto& file : fileSizes)
+    {
+        folders.push_back (std::make_unique<FrameFolder> (fonts, file));
+        const auto* frames = folders.back().get();
+
+        benchmark::RegisterBenchmark ((juce::String ("decode/") + file.name).toRawUTF8(), decodeOnly, frames)->Unit (benchmark::kMillisecond);
+
+        for (const auto& meter : meterSizes)
+            benchmark::RegisterBenchmark ((juce::String ("decode+scale/") + file.name + "/" + meter.name).toRawUTF8(), decodeAndScale, frames, meter)->Unit (benchmark::kMillisecond);
+    }
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    folders.clear();
+    juce::DeletedAtShutdown::deleteAll();
+    return 0;
+}
