@@ -15,10 +15,13 @@ namespace
     {
         juce::Random random (0x616d6272);
 
-        Plane streaks (W, H);
+        // Drawn wider than the panel and cropped, so the blur's clamped ends fall outside.
+        constexpr int streakLength = 36;
+        constexpr int margin = 3 * streakLength;
+        Plane streaks (W + 2 * margin, H);
         for (auto& v : streaks.values)
             v = random.nextFloat() * 2.0f - 1.0f;
-        boxBlur (streaks, 36, 0, 2);
+        boxBlur (streaks, streakLength, 0, 2);
 
         Plane grain (W, H);
         for (auto& v : grain.values)
@@ -42,7 +45,10 @@ namespace
             {
                 const auto band = ((float) x * 0.55f + (float) y - 430.0f) / 300.0f;
                 const auto sheen = 0.045f * std::exp (-band * band);
-                const auto lum = base * (1.0f + 0.055f * streaks.at (x, y) * streakGain + 0.03f * grain.at (x, y)) + sheen;
+                const auto dx = (float) x / (float) W - 0.5f;
+                const auto dy = (float) y / (float) H - 0.45f;
+                const auto vignette = 1.0f - 0.35f * (dx * dx + dy * dy);
+                const auto lum = vignette * base * (1.0f + 0.055f * streaks.at (x + margin, y) * streakGain + 0.03f * grain.at (x, y)) + sheen;
 
                 data.setPixelColour (x, y, juce::Colour::fromFloatRGBA (lum * 1.03f, lum, lum * 0.93f, 1.0f));
             }
@@ -70,6 +76,23 @@ namespace
 
         g.setColour (juce::Colours::black.withAlpha (0.8f));
         g.drawRect (panel, 1.0f);
+    }
+
+    // Years of use: faint hairline scratches, mostly along the grain of the brushing.
+    void drawWear (juce::Graphics& g)
+    {
+        juce::Random random (0x77656172);
+
+        for (int i = 0; i < 140; ++i)
+        {
+            const juce::Point<float> start (random.nextFloat() * (float) W, random.nextFloat() * (float) H);
+            const auto length = 12.0f + 70.0f * random.nextFloat() * random.nextFloat();
+            const auto angle = juce::degreesToRadians (90.0f + (random.nextFloat() - 0.5f) * (random.nextInt (4) == 0 ? 140.0f : 14.0f));
+            const auto bright = random.nextBool();
+
+            g.setColour (bright ? juce::Colours::white.withAlpha (0.05f + 0.07f * random.nextFloat()) : juce::Colours::black.withAlpha (0.08f + 0.1f * random.nextFloat()));
+            g.drawLine ({ start, start.getPointOnCircumference (length, angle) }, 0.7f);
+        }
     }
 
     void drawScrews (juce::Graphics& g)
@@ -219,6 +242,7 @@ juce::Image drawFaceplate (const Fonts& fonts, bool lit)
 
     {
         juce::Graphics g (plate);
+        drawWear (g);
         drawPanelEdges (g);
         drawScrews (g);
     }

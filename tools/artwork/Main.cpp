@@ -125,7 +125,7 @@ juce::Image knobCell (const juce::Image& strip, int frame)
 
 // The panel as the editor paints it at its design size, in the editor's order:
 // faceplate, knobs, lamp, meter, switches.
-juce::Image drawComposite (const std::vector<NamedImage>& images, const juce::Image& meterFrame)
+juce::Image drawComposite (const std::vector<NamedImage>& images, const juce::Image& meterFrame, bool bypassed = false)
 {
     const auto find = [&] (const juce::String& name)
     {
@@ -137,13 +137,13 @@ juce::Image drawComposite (const std::vector<NamedImage>& images, const juce::Im
 
     auto panel = art::newImage (art::layout::panelWidth, art::layout::panelHeight);
     juce::Graphics g (panel);
-    g.drawImageAt (find ("faceplate_lit"), 0, 0);
+    g.drawImageAt (find (bypassed ? "faceplate_unlit" : "faceplate_lit"), 0, 0);
 
     const juce::String strips[] { "knob_peak_reduction", "knob_hf_emphasis", "knob_gain" };
     for (size_t i = 0; i < 3; ++i)
         g.drawImageAt (knobCell (find (strips[i]), defaultKnobFrames[i]), art::knobSpecs()[i].cell.getX(), art::knobSpecs()[i].cell.getY());
 
-    g.drawImageAt (find ("power_on"), art::layout::lampArea.getX(), art::layout::lampArea.getY());
+    g.drawImageAt (find (bypassed ? "power_off" : "power_on"), art::layout::lampArea.getX(), art::layout::lampArea.getY());
     g.drawImageAt (meterFrame, art::layout::meterArea.getX(), art::layout::meterArea.getY());
     g.drawImageAt (find ("mode_comp"), art::layout::modeSwitchArea.getX(), art::layout::modeSwitchArea.getY());
     g.drawImageAt (find ("link_on"), art::layout::linkSwitchArea.getX(), art::layout::linkSwitchArea.getY());
@@ -157,7 +157,7 @@ class ContactSheet
 public:
     explicit ContactSheet (const art::Fonts& f)
         : fonts (f)
-        , sheet (art::newImage (2000, 1900))
+        , sheet (art::newImage (2040, 1900))
         , g (sheet)
     {
         g.fillAll (juce::Colour (0xff1b1b1d));
@@ -168,8 +168,11 @@ public:
     {
         const auto w = juce::roundToInt ((float) image.getWidth() * scale);
         const auto h = juce::roundToInt ((float) image.getHeight() * scale);
+        const auto font = fonts.meter (13.0f);
+        const auto text = caption + " (" + juce::String (image.getWidth()) + " x " + juce::String (image.getHeight()) + ")";
+        const auto tileWidth = juce::jmax (w, juce::roundToInt (font.getStringWidthFloat (text)) + 4);
 
-        if (x + w > sheet.getWidth() - margin)
+        if (x + tileWidth > sheet.getWidth() - margin)
             newRow();
 
         const juce::Rectangle<int> area (x, y + captionHeight, w, h);
@@ -177,10 +180,10 @@ public:
         g.drawImage (image, area.toFloat());
 
         g.setColour (juce::Colours::white.withAlpha (0.8f));
-        g.setFont (fonts.meter (14.0f));
-        g.drawText (caption + "  (" + juce::String (image.getWidth()) + " x " + juce::String (image.getHeight()) + ")", x, y, juce::jmax (w, 300), captionHeight - 4, juce::Justification::bottomLeft, false);
+        g.setFont (font);
+        g.drawText (text, x, y, tileWidth, captionHeight - 4, juce::Justification::bottomLeft, false);
 
-        x += w + margin;
+        x += tileWidth + margin;
         rowHeight = juce::jmax (rowHeight, h + captionHeight);
     }
 
@@ -224,6 +227,7 @@ juce::Image drawContactSheet (const art::Fonts& fonts)
     sheet.add ("faceplate_unlit", images[0].image, 0.5f);
     sheet.add ("faceplate_lit", images[1].image, 0.5f);
     sheet.add ("composite", drawComposite (images, lit.frame (compositeMeterFrame)), 0.5f);
+    sheet.add ("composite, bypassed", drawComposite (images, unlit.frame (0), true), 0.5f);
     sheet.newRow();
 
     for (size_t i = 9; i < 12; ++i)

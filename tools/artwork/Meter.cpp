@@ -98,10 +98,6 @@ namespace
         g.setColour (palette.ink);
         g.strokePath (arc, juce::PathStrokeType (2.2f));
 
-        juce::Path inner;
-        inner.addCentredArc (pivot.x, pivot.y, arcRadius - 34.0f, arcRadius - 34.0f, 0.0f, MeterPainter::needleAngle (20.0f), MeterPainter::needleAngle (0.0f), true);
-        g.strokePath (inner, juce::PathStrokeType (1.0f));
-
         const float majors[] { 0.0f, 1.0f, 2.0f, 3.0f, 5.0f, 7.0f, 10.0f, 15.0f, 20.0f };
         const float minors[] { 0.5f, 1.5f, 2.5f, 4.0f, 6.0f, 8.0f, 9.0f, 12.5f, 17.5f };
 
@@ -111,7 +107,7 @@ namespace
         for (auto db : majors)
         {
             g.setColour (db >= 10.0f ? palette.red.darker (0.2f) : palette.ink);
-            g.drawLine ({ onScale (arcRadius - 34.0f, db), onScale (arcRadius + 22.0f, db) }, 2.6f);
+            g.drawLine ({ onScale (arcRadius - 7.0f, db), onScale (arcRadius + 22.0f, db) }, 2.6f);
             drawTextAt (g, juce::String ((int) db), onScale (arcRadius + 42.0f, db), fonts.meter (25.0f));
         }
 
