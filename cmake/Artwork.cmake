@@ -25,9 +25,12 @@ add_custom_command (
 # rebuild when they change, so the table is made here with the same juceaide step,
 # depending on the drawn images themselves.
 set (AMBREL_BINARY_DATA_DIR "${CMAKE_BINARY_DIR}/juce_binarydata_AmbrelArtwork/JuceLibraryCode")
-set (AMBREL_BINARY_DATA_SOURCES
-    "${AMBREL_BINARY_DATA_DIR}/BinaryData1.cpp"
-    "${AMBREL_BINARY_DATA_DIR}/AmbrelArtwork.h")
+# juceaide writes one BinaryDataN.cpp per embedded file, plus the header.
+set (AMBREL_BINARY_DATA_SOURCES "${AMBREL_BINARY_DATA_DIR}/AmbrelArtwork.h")
+list (LENGTH AMBREL_ARTWORK_FILES AMBREL_ARTWORK_COUNT)
+foreach (index RANGE 1 ${AMBREL_ARTWORK_COUNT})
+    list (APPEND AMBREL_BINARY_DATA_SOURCES "${AMBREL_BINARY_DATA_DIR}/BinaryData${index}.cpp")
+endforeach()
 list (JOIN AMBREL_ARTWORK_FILES "\n" AMBREL_ARTWORK_LIST)
 file (MAKE_DIRECTORY "${AMBREL_BINARY_DATA_DIR}")
 file (WRITE "${AMBREL_BINARY_DATA_DIR}/input_file_list" "${AMBREL_ARTWORK_LIST}\n")
