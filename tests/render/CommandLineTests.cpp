@@ -1,0 +1,254 @@
+#include "RenderTestUtils.h"
+
+#include <unistd.h>
+
+using namespace rendertest;
+
+namespace
+{
+/** The ambrel-render binary: the build passes its path; AMBREL_RENDER overrides it. */
+juce::File renderBinary()
+{
+    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("AMBREL_RENDER", {});
+    return juce::File (fromEnvironment.isNotEmpty() ? fromEnvironment : juce::String (AMBREL_RENDER_BINARY));
+}
+
+struct Run
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+/** Runs the binary and collects one of its streams. */
+Run runBinary (const juce::StringArray& arguments, bool wantErrors)
+{
+    juce::StringArray command { renderBinary().getFullPathName() };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+    Run run;
+
+    if (! process.start (command, wantErrors ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut))
+    {
+        ADD_FAILURE() << "cannot start " << command.joinIntoString (" ");
+        return run;
+    }
+
+    run.output = process.readAllProcessOutput();
+    EXPECT_TRUE (process.waitForProcessToFinish (60000));
+    run.exitCode = (int) process.getExitCode();
+    return run;
+}
+
+//==============================================================================
+/** Builds the folder of one case and returns the arguments to run it with. */
+using Setup = std::function<juce::StringArray (const TempFolder&)>;
+
+struct BadInputCase
+{
+    const char* name;
+    Setup setup;
+    const char* message;
+    int exitCode;
+};
+
+void writeGoodInput (const TempFolder& folder, const char* name = "in.wav", int channels = 2)
+{
+    writeAudio (folder[name], makeBuffer (channels, 4800, sine (0.5f, 440.0, 48000.0)), 48000.0, 32);
+}
+
+juce::StringArray withGoodInput (const TempFolder& folder, const juce::String& outName, juce::StringArray extra = {})
+{
+    writeGoodInput (folder);
+    extra.insert (0, folder["in.wav"].getFullPathName());
+    extra.insert (1, folder[outName].getFullPathName());
+    return extra;
+}
+
+std::vector<BadInputCase> badInputs()
+{
+    return {
+        { "MissingInput", [] (auto& f)
+          { return juce::StringArray { f["absent.wav"].getFullPathName(), f["out.wav"].getFullPathName() }; },
+          "cannot find input",
+          1 },
+        { "InputIsAFolder", [] (auto& f)
+          {
+              f["folder.wav"].createDirectory();
+              return juce::StringArray { f["folder.wav"].getFullPathName(), f["out.wav"].getFullPathName() }; },
+          "it is a folder",
+          1 },
+        { "InputNotAudio", [] (auto& f)
+          {
+              f["text.wav"].replaceWithText ("this is not a RIFF file");
+              return juce::StringArray { f["text.wav"].getFullPathName(), f["out.wav"].getFullPathName() }; },
+          "cannot decode input",
+          1 },
+        { "InputEmptyBytes", [] (auto& f)
+          {
+              f["zero.flac"].create();
+              return juce::StringArray { f["zero.flac"].getFullPathName(), f["out.wav"].getFullPathName() }; },
+          "cannot decode input",
+          1 },
+        { "ThreeChannels", [] (auto& f)
+          {
+              writeGoodInput (f, "three.wav", 3);
+              return juce::StringArray { f["three.wav"].getFullPathName(), f["out.wav"].getFullPathName() }; },
+          "has 3 channels; only mono and stereo",
+          1 },
+        { "UnknownOutputExtension", [] (auto& f)
+          { return withGoodInput (f, "out.mp3"); },
+          "unknown output format",
+          1 },
+        { "OutputWithoutExtension", [] (auto& f)
+          { return withGoodInput (f, "out"); },
+          "unknown output format",
+          1 },
+        { "OutputFolderMissing", [] (auto& f)
+          { return withGoodInput (f, "no/such/folder/out.wav"); },
+          "does not exist",
+          1 },
+        { "OutputIsAFolder", [] (auto& f)
+          {
+              f["taken.wav"].createDirectory();
+              return withGoodInput (f, "taken.wav"); },
+          "it is a folder",
+          1 },
+        { "FlacCannotHoldFloat", [] (auto& f)
+          { return withGoodInput (f, "out.flac", { "--bits", "32f" }); },
+          "cannot hold 32-bit float",
+          1 },
+        { "AiffCannotHoldFloat", [] (auto& f)
+          { return withGoodInput (f, "out.aiff", { "--bits", "32f" }); },
+          "cannot hold 32-bit float",
+          1 },
+        { "UnknownOption", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--ratio", "4" }); },
+          "unknown option --ratio",
+          2 },
+        { "MissingOptionValue", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--gain" }); },
+          "--gain needs a value",
+          2 },
+        { "BlockZero", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--block", "0" }); },
+          "bad value for --block",
+          2 },
+        { "BitsTwelve", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--bits", "12" }); },
+          "bad value for --bits",
+          2 },
+        { "ModeNotAWord", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--mode", "Maybe" }); },
+          "bad value for --mode",
+          1 },
+        { "GainNotANumber", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--gain", "loud" }); },
+          "bad value for --gain",
+          1 },
+        { "StateMissing", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--state", f["none.state"].getFullPathName() }); },
+          "cannot read state file",
+          1 },
+        { "StateNotAState", [] (auto& f)
+          {
+              f["bad.state"].replaceWithText ("VC2! but not really");
+              return withGoodInput (f, "out.wav", { "--state", f["bad.state"].getFullPathName() }); },
+          "is not a Marrow Ambrel state block",
+          1 },
+        { "SaveStateFolderMissing", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--save-state", f["gone/s.state"].getFullPathName() }); },
+          "does not exist",
+          1 },
+        { "PlotNotPng", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--plot", f["plot.jpg"].getFullPathName() }); },
+          "--plot needs a .png file",
+          1 },
+        { "NoArguments", [] (auto&)
+          { return juce::StringArray(); },
+          "needs an input and an output",
+          2 },
+    };
+}
+
+class RenderCommandLine : public ::testing::TestWithParam<BadInputCase>
+{
+protected:
+    TempFolder folder;
+};
+
+TEST_P (RenderCommandLine, RefusesWithOneLineAndLeavesNothing)
+{
+    const auto& c = GetParam();
+    const auto arguments = c.setup (folder);
+    const auto before = folder.listing();
+
+    const auto run = runBinary (arguments, true);
+
+    EXPECT_EQ (run.exitCode, c.exitCode);
+    EXPECT_TRUE (run.output.startsWith ("ambrel-render: ")) << run.output;
+    EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+    EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
+    EXPECT_EQ (folder.listing(), before) << "left behind: " << folder.listing().joinIntoString (", ");
+}
+
+INSTANTIATE_TEST_SUITE_P (Render, RenderCommandLine, ::testing::ValuesIn (badInputs()), [] (const auto& caseInfo)
+                          { return std::string (caseInfo.param.name); });
+
+//==============================================================================
+class RenderCommandLineFixture : public ::testing::Test
+{
+protected:
+    TempFolder folder;
+};
+
+TEST_F (RenderCommandLineFixture, UnreadableInputIsRefused)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+
+    writeGoodInput (folder);
+    ASSERT_TRUE (folder["in.wav"].setReadOnly (true));
+    ::chmod (folder["in.wav"].getFullPathName().toRawUTF8(), 0);
+
+    const auto run = runBinary ({ folder["in.wav"].getFullPathName(), folder["out.wav"].getFullPathName() }, true);
+
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.output.contains ("cannot read input")) << run.output;
+    EXPECT_FALSE (folder["out.wav"].exists());
+}
+
+TEST_F (RenderCommandLineFixture, GoodRenderPrintsTheSummaryAndTidiesUp)
+{
+    writeGoodInput (folder);
+    const auto run = runBinary ({ folder["in.wav"].getFullPathName(), folder["out.flac"].getFullPathName(), "--gain", "+6", "--plot", folder["p.png"].getFullPathName() }, false);
+
+    EXPECT_EQ (run.exitCode, 0);
+
+    for (auto* expected : { "peak", "RMS", "dBFS", "gain reduction", "x real time", "FLAC, 24-bit", "Gain +6.0 dB" })
+        EXPECT_TRUE (run.output.contains (expected)) << expected << " missing in:\n"
+                                                     << run.output;
+
+    // Not a terminal here, so no progress bar: nothing but the summary.
+    EXPECT_FALSE (run.output.contains ("rendering ["));
+    EXPECT_EQ (folder.listing(), juce::StringArray ({ "in.wav", "out.flac", "p.png" }));
+}
+
+TEST_F (RenderCommandLineFixture, ClampedValueRendersWithANote)
+{
+    writeGoodInput (folder);
+    const auto run = runBinary ({ folder["in.wav"].getFullPathName(), folder["out.wav"].getFullPathName(), "--peak-reduction", "-70" }, true);
+
+    EXPECT_EQ (run.exitCode, 0);
+    EXPECT_TRUE (run.output.contains ("note: --peak-reduction -70 is outside")) << run.output;
+    EXPECT_TRUE (folder["out.wav"].existsAsFile());
+}
+
+TEST_F (RenderCommandLineFixture, HelpPrintsUsage)
+{
+    const auto run = runBinary ({ "--help" }, false);
+
+    EXPECT_EQ (run.exitCode, 0);
+    EXPECT_TRUE (run.output.startsWith ("usage: ambrel-render IN OUT")) << run.output;
+}
+} // namespace

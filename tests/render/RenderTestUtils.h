@@ -1,0 +1,150 @@
+#pragma once
+
+#include "Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace rendertest
+{
+/** A fresh folder under the system's temp folder, removed with everything in it. */
+class TempFolder
+{
+public:
+    TempFolder()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ambrel-render-test", {}, false))
+    {
+        folder.createDirectory();
+    }
+
+    ~TempFolder() { folder.deleteRecursively(); }
+
+    juce::File operator[] (const juce::String& name) const { return folder.getChildFile (name); }
+    const juce::File& get() const noexcept { return folder; }
+
+    /** Names of every file and folder inside, hidden ones included, sorted. */
+    juce::StringArray listing() const
+    {
+        juce::StringArray names;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+            names.add (entry.getFile().getFileName());
+
+        names.sort (false);
+        return names;
+    }
+
+private:
+    juce::File folder;
+};
+
+using Signal = std::function<float (int channel, int sampleIndex)>;
+
+inline Signal sine (float amplitude, double frequency, double rate)
+{
+    return [=] (int channel, int i)
+    { return amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate + channel * 0.5); };
+}
+
+/** A signal whose level steps between loud and quiet, so the leveler has work to do. */
+inline Signal steppedNoise (double rate)
+{
+    return [=] (int channel, int i)
+    {
+        juce::Random random ((juce::int64) i * 2 + channel);
+        const auto loud = ((int) (i / (rate * 0.05)) % 2) == 0;
+        return (loud ? 0.9f : 0.03f) * (random.nextFloat() * 2.0f - 1.0f);
+    };
+}
+
+inline juce::AudioBuffer<float> makeBuffer (int channels, int numSamples, const Signal& signal)
+{
+    juce::AudioBuffer<float> buffer (channels, numSamples);
+
+    for (int channel = 0; channel < channels; ++channel)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (channel, i, signal (channel, i));
+
+    return buffer;
+}
+
+inline std::unique_ptr<juce::AudioFormat> formatFor (const juce::File& file)
+{
+    const auto extension = file.getFileExtension().toLowerCase();
+
+    if (extension == ".aif" || extension == ".aiff")
+        return std::make_unique<juce::AiffAudioFormat>();
+
+    if (extension == ".flac")
+        return std::make_unique<juce::FlacAudioFormat>();
+
+    return std::make_unique<juce::WavAudioFormat>();
+}
+
+/** Writes a buffer in the format the file's extension names (32 bits = float WAV). */
+inline void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate, int bits)
+{
+    file.deleteFile();
+    auto format = formatFor (file);
+    auto* stream = new juce::FileOutputStream (file);
+    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream, rate, (unsigned int) buffer.getNumChannels(), bits, {}, 0));
+    ASSERT_NE (writer, nullptr) << file.getFullPathName();
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
+}
+
+struct AudioFile
+{
+    juce::AudioBuffer<float> samples;
+    double rate = 0.0;
+    int bits = 0;
+    bool isFloat = false;
+    juce::String formatName;
+};
+
+inline AudioFile readAudio (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    AudioFile result;
+
+    if (reader == nullptr)
+    {
+        ADD_FAILURE() << "cannot read " << file.getFullPathName();
+        return result;
+    }
+
+    result.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&result.samples, 0, (int) reader->lengthInSamples, 0, true, true);
+    result.rate = reader->sampleRate;
+    result.bits = (int) reader->bitsPerSample;
+    result.isFloat = reader->usesFloatingPointData;
+    result.formatName = reader->getFormatName();
+    return result;
+}
+
+/** True when both buffers have the same shape and the very same bits. */
+inline ::testing::AssertionResult identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return ::testing::AssertionFailure() << "shape " << a.getNumChannels() << "x" << a.getNumSamples()
+                                             << " vs " << b.getNumChannels() << "x" << b.getNumSamples();
+
+    for (int channel = 0; channel < a.getNumChannels(); ++channel)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (std::memcmp (a.getReadPointer (channel) + i, b.getReadPointer (channel) + i, sizeof (float)) != 0)
+                return ::testing::AssertionFailure() << "channel " << channel << " sample " << i << ": "
+                                                     << a.getSample (channel, i) << " vs " << b.getSample (channel, i);
+
+    return ::testing::AssertionSuccess();
+}
+
+inline render::RenderOptions parse (const juce::StringArray& arguments)
+{
+    const auto parsed = render::parseOptions (arguments);
+    EXPECT_TRUE (parsed.ok()) << parsed.error;
+    return parsed.options;
+}
+} // namespace rendertest

@@ -1,0 +1,117 @@
+#include "RenderOptions.h"
+#include "Renderer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace
+{
+volatile std::sig_atomic_t interrupted = 0;
+
+void onInterrupt (int) { interrupted = 1; }
+
+void printError (const juce::String& message)
+{
+    std::fprintf (stderr, "ambrel-render: %s\n", message.toRawUTF8());
+}
+
+/** A one-line bar on stderr, redrawn at most ten times a second. */
+class ProgressBar
+{
+public:
+    explicit ProgressBar (bool enabled)
+        : enabled (enabled)
+    {
+    }
+
+    ~ProgressBar()
+    {
+        if (enabled && drawn)
+            std::fputs ("\r\033[K", stderr);
+    }
+
+    bool update (double fraction)
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+
+        if (enabled && (now - lastDraw >= 100.0 || fraction >= 1.0))
+        {
+            draw (fraction, now);
+            lastDraw = now;
+        }
+
+        return interrupted == 0;
+    }
+
+private:
+    void draw (double fraction, double now)
+    {
+        constexpr int width = 40;
+        const auto filled = juce::jlimit (0, width, (int) (fraction * width));
+        const auto elapsed = (now - start) / 1000.0;
+        const auto remaining = fraction > 0.0 ? elapsed * (1.0 - fraction) / fraction : 0.0;
+
+        std::fprintf (stderr,
+                      "\rrendering [%s%s] %3d%%  %.1f s left \033[K",
+                      juce::String::repeatedString ("#", filled).toRawUTF8(),
+                      juce::String::repeatedString ("-", width - filled).toRawUTF8(),
+                      (int) (fraction * 100.0),
+                      remaining);
+        std::fflush (stderr);
+        drawn = true;
+    }
+
+    bool enabled;
+    bool drawn = false;
+    double start = juce::Time::getMillisecondCounterHiRes();
+    double lastDraw = 0.0;
+};
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    const auto parsed = render::parseOptions (arguments);
+
+    if (parsed.options.showHelp)
+    {
+        std::fputs (render::usage().toRawUTF8(), stdout);
+        return 0;
+    }
+
+    if (! parsed.ok())
+    {
+        printError (parsed.error);
+        return 2;
+    }
+
+    // The parameter tree needs JUCE's message manager, as in a host.
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    std::signal (SIGINT, onInterrupt);
+    std::signal (SIGTERM, onInterrupt);
+
+    render::RenderResult result;
+    {
+        ProgressBar bar (isatty (STDERR_FILENO) != 0);
+        result = render::renderFile (parsed.options, [&bar] (double fraction)
+                                     { return bar.update (fraction); });
+    }
+
+    for (auto& note : result.notes)
+        printError ("note: " + note);
+
+    if (! result.ok())
+    {
+        printError (result.error);
+        return 1;
+    }
+
+    std::fputs (render::formatSummary (result.summary).toRawUTF8(), stdout);
+    return 0;
+}

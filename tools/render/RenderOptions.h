@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <utility>
+#include <vector>
+
+namespace render
+{
+/** Sample format of the output file. */
+enum class SampleFormat
+{
+    automatic, // 32-bit float for WAV, 24-bit for AIFF and FLAC
+    int16,
+    int24,
+    float32
+};
+
+/** Everything the command line asks for, checked for form but not yet against the
+    files or the processor. */
+struct RenderOptions
+{
+    juce::File input;
+    juce::File output;
+
+    /** (parameter ID, text) in the order given; applied through the parameters' own
+        text-to-value functions, after the state block. */
+    std::vector<std::pair<juce::String, juce::String>> parameterTexts;
+
+    juce::File stateToLoad;
+    juce::File stateToSave;
+    juce::File plot;
+
+    int blockSize = 512;
+    SampleFormat sampleFormat = SampleFormat::automatic;
+
+    bool showHelp = false;
+};
+
+struct ParsedOptions
+{
+    RenderOptions options;
+    juce::String error; // empty when the command line was understood
+
+    bool ok() const noexcept { return error.isEmpty(); }
+};
+
+/** Parses the arguments after the program name. Relative paths are resolved against
+    the current working directory. */
+ParsedOptions parseOptions (const juce::StringArray& arguments);
+
+/** The text that --help prints. */
+juce::String usage();
+} // namespace render

@@ -1,0 +1,562 @@
+#include "Renderer.h"
+#include "LevelPlot.h"
+
+#include <cmath>
+
+namespace render
+{
+namespace
+{
+    using Writer = std::unique_ptr<juce::AudioFormatWriter>;
+
+    //==============================================================================
+    struct OutputFormat
+    {
+        std::unique_ptr<juce::AudioFormat> format;
+        int bitsPerSample = 0;
+        juce::String description;
+    };
+
+    juce::String quoted (const juce::File& file) { return "'" + file.getFullPathName() + "'"; }
+
+    juce::String chooseOutputFormat (const juce::File& output, SampleFormat sampleFormat, OutputFormat& chosen)
+    {
+        const auto extension = output.getFileExtension().toLowerCase();
+
+        if (extension == ".wav")
+            chosen.format = std::make_unique<juce::WavAudioFormat>();
+        else if (extension == ".aif" || extension == ".aiff")
+            chosen.format = std::make_unique<juce::AiffAudioFormat>();
+        else if (extension == ".flac")
+            chosen.format = std::make_unique<juce::FlacAudioFormat>();
+        else
+            return "unknown output format " + quoted (output) + " (use .wav, .aif, .aiff or .flac)";
+
+        const auto isWav = extension == ".wav";
+        const auto name = isWav ? juce::String ("WAV") : (extension == ".flac" ? juce::String ("FLAC") : juce::String ("AIFF"));
+
+        if (sampleFormat == SampleFormat::automatic)
+            sampleFormat = isWav ? SampleFormat::float32 : SampleFormat::int24;
+
+        // Only JUCE's WAV writer stores 32 bits, and it stores them as IEEE floats.
+        if (sampleFormat == SampleFormat::float32 && ! isWav)
+            return name + " cannot hold 32-bit float samples: use --bits 16 or 24 for " + quoted (output);
+
+        chosen.bitsPerSample = sampleFormat == SampleFormat::int16 ? 16 : (sampleFormat == SampleFormat::int24 ? 24 : 32);
+
+        if (! chosen.format->getPossibleBitDepths().contains (chosen.bitsPerSample))
+            return name + " cannot hold " + juce::String (chosen.bitsPerSample) + "-bit samples";
+
+        chosen.description = name + ", " + (chosen.bitsPerSample == 32 ? juce::String ("32-bit float") : juce::String (chosen.bitsPerSample) + "-bit");
+        return {};
+    }
+
+    juce::String checkWritableLocation (const juce::File& file, const juce::String& what)
+    {
+        if (file.isDirectory())
+            return "cannot write " + what + " " + quoted (file) + ": it is a folder";
+
+        if (! file.getParentDirectory().isDirectory())
+            return "cannot write " + what + " " + quoted (file) + ": folder " + quoted (file.getParentDirectory()) + " does not exist";
+
+        return {};
+    }
+
+    juce::String openInput (const juce::File& input, juce::AudioFormatManager& formats, std::unique_ptr<juce::AudioFormatReader>& reader)
+    {
+        if (input.isDirectory())
+            return "cannot read input " + quoted (input) + ": it is a folder";
+
+        if (! input.existsAsFile())
+            return "cannot find input " + quoted (input);
+
+        if (juce::FileInputStream probe (input); probe.failedToOpen())
+            return "cannot read input " + quoted (input) + ": " + probe.getStatus().getErrorMessage();
+
+        reader.reset (formats.createReaderFor (input));
+
+        if (reader == nullptr)
+            return "cannot decode input " + quoted (input) + ": not a WAV, AIFF or FLAC file, or a damaged one";
+
+        if (reader->numChannels < 1 || reader->numChannels > 2)
+            return "input " + quoted (input) + " has " + juce::String (reader->numChannels) + " channels; only mono and stereo are supported";
+
+        if (! (reader->sampleRate > 0.0))
+            return "input " + quoted (input) + " has no valid sample rate";
+
+        return {};
+    }
+
+    //==============================================================================
+    juce::String loadState (TallowAudioProcessor& processor, const juce::File& file)
+    {
+        juce::MemoryBlock block;
+
+        if (! file.existsAsFile() || ! file.loadFileAsData (block))
+            return "cannot read state file " + quoted (file);
+
+        // The processor ignores a block it does not understand; on the command line that
+        // would silently render with other settings than asked for.
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+
+        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("PARAMS"))
+            return "state file " + quoted (file) + " is not a Marrow Ambrel state block";
+
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        return {};
+    }
+
+    bool isNumberWithUnit (const juce::String& text, const juce::String& unit)
+    {
+        auto number = text.trim();
+
+        if (unit.isNotEmpty() && number.endsWithIgnoreCase (unit))
+            number = number.dropLastCharacters (unit.length()).trimEnd();
+
+        if (number.startsWithChar ('+') || number.startsWithChar ('-'))
+            number = number.substring (1);
+
+        return number.containsAnyOf ("0123456789")
+               && number.containsOnly ("0123456789.")
+               && number.indexOfChar ('.') == number.lastIndexOfChar ('.');
+    }
+
+    bool isSwitchWord (juce::RangedAudioParameter& param, const juce::String& text)
+    {
+        const juce::StringArray words { param.getText (0.0f, 32), param.getText (1.0f, 32), "on", "off", "true", "false", "0", "1" };
+
+        for (auto& word : words)
+            if (text.trim().equalsIgnoreCase (word))
+                return true;
+
+        return false;
+    }
+
+    bool isSwitch (juce::RangedAudioParameter& param) { return dynamic_cast<juce::AudioParameterBool*> (&param) != nullptr; }
+
+    juce::String applyParameters (TallowAudioProcessor& processor, const RenderOptions& options, juce::StringArray& notes)
+    {
+        for (const auto& [id, text] : options.parameterTexts)
+        {
+            juce::String note;
+            const auto error = setParameterFromText (processor, id, text, note);
+
+            if (error.isNotEmpty())
+                return error;
+
+            if (note.isNotEmpty())
+                notes.add (note);
+        }
+
+        return {};
+    }
+
+    //==============================================================================
+    juce::String setUpProcessor (TallowAudioProcessor& processor, int numChannels, double sampleRate, int blockSize)
+    {
+        const auto channelSet = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (channelSet);
+        layout.outputBuses.add (channelSet);
+
+        if (! processor.setBusesLayout (layout))
+            return "the processor refused a " + channelSet.getDescription() + " layout";
+
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+        return {};
+    }
+
+    float currentGainDb (TallowAudioProcessor& processor)
+    {
+        if (processor.bypassParam->load() >= 0.5f)
+            return 0.0f;
+
+        // The gain's text form is its value in dB.
+        return processor.parameters.getParameter ("gain")->getCurrentValueAsText().getFloatValue();
+    }
+
+    juce::String writeFileAtomically (const juce::File& target, const void* data, size_t size, const juce::String& what)
+    {
+        juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+        if (! temporary.getFile().replaceWithData (data, size) || ! temporary.overwriteTargetFileWithTemporary())
+            return "cannot write " + what + " " + quoted (target);
+
+        return {};
+    }
+
+    //==============================================================================
+    /** Streams the reader through the processor into the writer, block by block. */
+    juce::String processStream (juce::AudioFormatReader& reader,
+                                juce::AudioFormatWriter& writer,
+                                TallowAudioProcessor& processor,
+                                int blockSize,
+                                RenderSummary& summary,
+                                LevelHistory& history,
+                                const ProgressCallback& progress)
+    {
+        const auto numChannels = (int) reader.numChannels;
+        const auto total = reader.lengthInSamples;
+
+        juce::AudioBuffer<float> input (numChannels, blockSize);
+        juce::AudioBuffer<float> output (numChannels, blockSize);
+        juce::MidiBuffer midi;
+
+        for (juce::int64 position = 0; position < total; position += blockSize)
+        {
+            const auto n = (int) juce::jmin ((juce::int64) blockSize, total - position);
+
+            if (! reader.read (&input, 0, n, position, true, true))
+                return "cannot read input " + quoted (summary.input) + " at sample " + juce::String (position);
+
+            // The processor sees a buffer of exactly n samples, as from a host.
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), numChannels, n);
+
+            for (int channel = 0; channel < numChannels; ++channel)
+                block.copyFrom (channel, 0, input, channel, 0, n);
+
+            processor.processBlock (block, midi);
+
+            summary.inputLevel.add (input, n);
+            summary.outputLevel.add (block, n);
+            history.add (input, block, n);
+
+            if (! writer.writeFromAudioSampleBuffer (block, 0, n))
+                return "cannot write output " + quoted (summary.output) + " (disk full?)";
+
+            if (progress && ! progress ((double) (position + n) / (double) total))
+                return "interrupted; nothing was written";
+        }
+
+        history.finish();
+        return {};
+    }
+
+    juce::String renderInto (juce::TemporaryFile& temporary,
+                             const OutputFormat& format,
+                             juce::AudioFormatReader& reader,
+                             TallowAudioProcessor& processor,
+                             const RenderOptions& options,
+                             RenderSummary& summary,
+                             LevelHistory& history,
+                             const ProgressCallback& progress)
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+
+        if (stream->failedToOpen())
+            return "cannot write output " + quoted (options.output) + ": " + stream->getStatus().getErrorMessage();
+
+        Writer writer (format.format->createWriterFor (stream.get(), reader.sampleRate, reader.numChannels, format.bitsPerSample, {}, 0));
+
+        if (writer == nullptr)
+            return "cannot write " + format.description + " with " + juce::String (reader.numChannels) + " channels at " + juce::String (reader.sampleRate) + " Hz";
+
+        stream.release(); // the writer owns it now
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto error = processStream (reader, *writer, processor, options.blockSize, summary, history, progress);
+        writer.reset(); // completes the header and closes the file
+        summary.elapsedSeconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+
+        return error;
+    }
+} // namespace
+
+//==============================================================================
+float toDecibels (double linear) noexcept
+{
+    return linear > 0.0 ? (float) (20.0 * std::log10 (linear)) : -std::numeric_limits<float>::infinity();
+}
+
+void LevelStatistics::add (const juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        const auto* samples = buffer.getReadPointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            peak = juce::jmax (peak, std::abs (samples[i]));
+            sumOfSquares += (double) samples[i] * (double) samples[i];
+        }
+    }
+
+    valueCount += (juce::int64) numSamples * buffer.getNumChannels();
+}
+
+float LevelStatistics::peakDb() const noexcept { return toDecibels (peak); }
+
+float LevelStatistics::rmsDb() const noexcept
+{
+    return valueCount > 0 ? toDecibels (std::sqrt (sumOfSquares / (double) valueCount)) : toDecibels (0.0);
+}
+
+double RenderSummary::realTimeFactor() const noexcept
+{
+    return elapsedSeconds > 0.0 ? durationSeconds() / elapsedSeconds : 0.0;
+}
+
+//==============================================================================
+LevelHistory::LevelHistory (double sampleRate, float gainDb)
+    : windowLength (juce::jmax (1, juce::roundToInt (sampleRate * 0.01)))
+    , windowSeconds (windowLength / sampleRate)
+    , makeupGainDb (gainDb)
+{
+}
+
+void LevelHistory::add (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int numSamples)
+{
+    const auto numChannels = juce::jmin (input.getNumChannels(), output.getNumChannels());
+    channelsInWindow = juce::jmax (1, numChannels);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const auto in = (double) input.getSample (channel, i);
+            const auto out = (double) output.getSample (channel, i);
+            inputEnergy += in * in;
+            outputEnergy += out * out;
+        }
+
+        if (++samplesInWindow == windowLength)
+            closeWindow();
+    }
+}
+
+void LevelHistory::finish()
+{
+    if (samplesInWindow > 0)
+        closeWindow();
+}
+
+void LevelHistory::closeWindow()
+{
+    // Mean square over all channels, as in the summary: a stereo file with the same
+    // signal on both sides reads as the mono file would.
+    const auto valueCount = (double) samplesInWindow * channelsInWindow;
+    const auto inputDb = toDecibels (std::sqrt (inputEnergy / valueCount));
+    const auto outputDb = toDecibels (std::sqrt (outputEnergy / valueCount));
+    const auto reduction = inputEnergy > 0.0 ? inputDb + makeupGainDb - outputDb : std::numeric_limits<float>::quiet_NaN();
+
+    windows.push_back ({ inputDb, outputDb, reduction });
+    samplesInWindow = 0;
+    inputEnergy = outputEnergy = 0.0;
+}
+
+float LevelHistory::getLargestReductionDb() const noexcept
+{
+    auto largest = 0.0f;
+
+    for (auto& w : windows)
+        if (! std::isnan (w.reductionDb))
+            largest = juce::jmax (largest, w.reductionDb);
+
+    return largest;
+}
+
+float LevelHistory::getAverageReductionDb() const noexcept
+{
+    double sum = 0.0;
+    int count = 0;
+
+    for (auto& w : windows)
+    {
+        if (! std::isnan (w.reductionDb))
+        {
+            sum += w.reductionDb;
+            ++count;
+        }
+    }
+
+    return count > 0 ? (float) (sum / count) : 0.0f;
+}
+
+//==============================================================================
+juce::String setParameterFromText (TallowAudioProcessor& processor,
+                                   const juce::String& parameterID,
+                                   const juce::String& text,
+                                   juce::String& note)
+{
+    auto* param = processor.parameters.getParameter (parameterID);
+
+    if (param == nullptr)
+        return "unknown parameter " + parameterID;
+
+    const auto option = "--" + param->getName (64).toLowerCase().replaceCharacter (' ', '-');
+
+    if (isSwitch (*param))
+    {
+        if (! isSwitchWord (*param, text))
+            return "bad value for " + option + ": '" + text + "' (use " + param->getText (0.0f, 32) + " or " + param->getText (1.0f, 32) + ")";
+    }
+    else if (! isNumberWithUnit (text, param->getLabel()))
+    {
+        return "bad value for " + option + ": '" + text + "' (a number in " + param->getLabel() + ")";
+    }
+
+    param->setValueNotifyingHost (param->convertTo0to1 (param->getValueForText (text)));
+
+    if (! isSwitch (*param))
+    {
+        const auto ends = juce::Range<float>::between (param->getText (0.0f, 32).getFloatValue(), param->getText (1.0f, 32).getFloatValue());
+        const auto asked = text.getFloatValue();
+
+        if (! ends.contains (asked) && asked != ends.getEnd())
+            note = option + " " + text + " is outside " + juce::String (ends.getStart()) + " to " + juce::String (ends.getEnd())
+                   + " " + param->getLabel() + "; set to " + param->getCurrentValueAsText() + " " + param->getLabel();
+    }
+
+    return {};
+}
+
+juce::String describeSettings (TallowAudioProcessor& processor)
+{
+    auto& params = processor.parameters;
+    const auto textOf = [&params] (const char* id)
+    {
+        auto* p = params.getParameter (id);
+        return (p->getCurrentValueAsText() + " " + p->getLabel()).trimEnd();
+    };
+
+    auto settings = textOf ("mode") + ", Peak Reduction " + textOf ("peakReduction") + ", Gain " + textOf ("gain")
+                    + ", HF Emphasis " + textOf ("hfEmphasis") + ", Stereo Link " + textOf ("stereoLink");
+
+    if (processor.bypassParam->load() >= 0.5f)
+        settings << ", Bypass On";
+
+    return settings;
+}
+
+namespace
+{
+    juce::String decibelText (float db)
+    {
+        return std::isinf (db) ? juce::String ("-inf") : juce::String (db, 2);
+    }
+
+    juce::String column (const juce::String& text, int width) { return text.paddedLeft (' ', width); }
+} // namespace
+
+juce::String formatSummary (const RenderSummary& s)
+{
+    juce::String out;
+    const auto channels = s.numChannels == 1 ? juce::String ("mono") : juce::String ("stereo");
+
+    out << "input    " << s.input.getFullPathName() << "\n"
+        << "         " << juce::String (s.sampleRate, 0) << " Hz, " << channels << ", "
+        << juce::String (s.durationSeconds(), 3) << " s (" << s.numSamples << " samples)\n"
+        << "output   " << s.output.getFullPathName() << "\n"
+        << "         " << s.outputFormat << "\n"
+        << "settings " << s.settings << "\n"
+        << "                   peak          RMS\n"
+        << "input    " << column (decibelText (s.inputLevel.peakDb()), 10) << " dBFS" << column (decibelText (s.inputLevel.rmsDb()), 8) << " dBFS\n"
+        << "output   " << column (decibelText (s.outputLevel.peakDb()), 10) << " dBFS" << column (decibelText (s.outputLevel.rmsDb()), 8) << " dBFS\n"
+        << "gain reduction (10 ms windows): largest " << juce::String (s.largestReductionDb, 2) << " dB, average "
+        << juce::String (s.averageReductionDb, 2) << " dB\n"
+        << "time     " << juce::String (s.elapsedSeconds, 3) << " s";
+
+    if (s.realTimeFactor() > 0.0)
+        out << ", " << juce::String (s.realTimeFactor(), 1) << " x real time";
+
+    return out << "\n";
+}
+
+//==============================================================================
+RenderResult renderFile (const RenderOptions& options, const ProgressCallback& progress)
+{
+    RenderResult result;
+    auto& summary = result.summary;
+    summary.input = options.input;
+    summary.output = options.output;
+
+    const auto fail = [&result] (const juce::String& error)
+    {
+        result.error = error;
+        return result;
+    };
+
+    // Every check that can fail comes before the first byte is written.
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader;
+
+    if (auto error = openInput (options.input, formats, reader); error.isNotEmpty())
+        return fail (error);
+
+    OutputFormat format;
+
+    if (auto error = chooseOutputFormat (options.output, options.sampleFormat, format); error.isNotEmpty())
+        return fail (error);
+
+    if (auto error = checkWritableLocation (options.output, "output"); error.isNotEmpty())
+        return fail (error);
+
+    if (options.plot != juce::File())
+    {
+        if (! options.plot.hasFileExtension ("png"))
+            return fail ("--plot needs a .png file, not " + quoted (options.plot));
+
+        if (auto error = checkWritableLocation (options.plot, "plot"); error.isNotEmpty())
+            return fail (error);
+    }
+
+    if (options.stateToSave != juce::File())
+        if (auto error = checkWritableLocation (options.stateToSave, "state file"); error.isNotEmpty())
+            return fail (error);
+
+    TallowAudioProcessor processor;
+
+    if (options.stateToLoad != juce::File())
+        if (auto error = loadState (processor, options.stateToLoad); error.isNotEmpty())
+            return fail (error);
+
+    if (auto error = applyParameters (processor, options, result.notes); error.isNotEmpty())
+        return fail (error);
+
+    summary.sampleRate = reader->sampleRate;
+    summary.numChannels = (int) reader->numChannels;
+    summary.numSamples = reader->lengthInSamples;
+    summary.outputFormat = format.description;
+    summary.settings = describeSettings (processor);
+
+    if (auto error = setUpProcessor (processor, summary.numChannels, summary.sampleRate, options.blockSize); error.isNotEmpty())
+        return fail (error);
+
+    juce::MemoryBlock stateBlock;
+    processor.getStateInformation (stateBlock);
+
+    LevelHistory history (summary.sampleRate, currentGainDb (processor));
+    juce::TemporaryFile temporary (options.output, juce::TemporaryFile::useHiddenFile);
+
+    if (auto error = renderInto (temporary, format, *reader, processor, options, summary, history, progress); error.isNotEmpty())
+        return fail (error);
+
+    summary.largestReductionDb = history.getLargestReductionDb();
+    summary.averageReductionDb = history.getAverageReductionDb();
+
+    juce::MemoryOutputStream plotPng;
+
+    if (options.plot != juce::File())
+    {
+        const auto image = drawLevelPlot (history, options.input.getFileName(), summary.settings);
+
+        if (! juce::PNGImageFormat().writeImageToStream (image, plotPng))
+            return fail ("cannot encode the plot as PNG");
+    }
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return fail ("cannot write output " + quoted (options.output));
+
+    if (options.plot != juce::File())
+        if (auto error = writeFileAtomically (options.plot, plotPng.getData(), plotPng.getDataSize(), "plot"); error.isNotEmpty())
+            return fail (error);
+
+    if (options.stateToSave != juce::File())
+        if (auto error = writeFileAtomically (options.stateToSave, stateBlock.getData(), stateBlock.getSize(), "state file"); error.isNotEmpty())
+            return fail (error);
+
+    return result;
+}
+} // namespace render
