@@ -284,33 +284,28 @@ namespace
         g.strokePath (line, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
-    void drawLegend (juce::Graphics& g, const Fonts& fonts, juce::Point<float> topRight, const std::vector<std::pair<juce::String, juce::Colour>>& entries)
+    /** One row of swatches and names, right-aligned to the given point, above the panels
+        so that it never hides any data. */
+    void drawLegend (juce::Graphics& g, const Fonts& fonts, juce::Point<float> rightCentre, const std::vector<std::pair<juce::String, juce::Colour>>& entries)
     {
-        g.setFont (fonts.plain (16.0f));
-        auto width = 0.0f;
+        const auto font = fonts.plain (17.0f);
+        g.setFont (font);
+        auto x = rightCentre.x;
 
-        for (auto& [name, colour] : entries)
-            width = juce::jmax (width, g.getCurrentFont().getStringWidthFloat (name));
-
-        const auto rowHeight = 24.0f;
-        const juce::Rectangle<float> box (topRight.x - width - 70.0f, topRight.y, width + 56.0f, rowHeight * (float) entries.size() + 12.0f);
-
-        g.setColour (juce::Colours::white.withAlpha (0.92f));
-        g.fillRoundedRectangle (box, 4.0f);
-        g.setColour (Colours::frame.withAlpha (0.6f));
-        g.drawRoundedRectangle (box, 4.0f, 1.0f);
-
-        auto y = box.getY() + 6.0f;
-
-        for (auto& [name, colour] : entries)
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
         {
-            g.setColour (colour.withAlpha (0.25f));
-            g.fillRect (juce::Rectangle<float> (box.getX() + 10.0f, y + 5.0f, 28.0f, 14.0f));
-            g.setColour (colour);
-            g.fillRect (juce::Rectangle<float> (box.getX() + 10.0f, y + 11.0f, 28.0f, 2.5f));
+            const auto& [name, colour] = *it;
+            const auto textWidth = font.getStringWidthFloat (name) + 4.0f;
+            x -= textWidth;
             g.setColour (Colours::text);
-            g.drawText (name, juce::Rectangle<float> (box.getX() + 46.0f, y, width + 10.0f, rowHeight), juce::Justification::centredLeft);
-            y += rowHeight;
+            g.drawText (name, juce::Rectangle<float> (x, rightCentre.y - 11.0f, textWidth, 22.0f), juce::Justification::centredLeft);
+
+            x -= 36.0f;
+            g.setColour (colour.withAlpha (0.25f));
+            g.fillRect (juce::Rectangle<float> (x, rightCentre.y - 7.0f, 28.0f, 14.0f));
+            g.setColour (colour);
+            g.fillRect (juce::Rectangle<float> (x, rightCentre.y - 1.25f, 28.0f, 2.5f));
+            x -= 26.0f;
         }
     }
 
@@ -353,7 +348,7 @@ namespace
         const auto dash = juce::String::fromUTF8 ("\xe2\x80\x94");
         g.setColour (Colours::text);
         g.setFont (fonts.heavy (28.0f));
-        g.drawText ("Marrow Ambrel  " + dash + "  " + fileName, juce::Rectangle<float> (110.0f, 18.0f, imageWidth - 150.0f, 34.0f), juce::Justification::centredLeft);
+        g.drawText ("Marrow Ambrel  " + dash + "  " + fileName, juce::Rectangle<float> (110.0f, 18.0f, imageWidth - 600.0f, 34.0f), juce::Justification::centredLeft);
         g.setColour (Colours::secondaryText);
         g.setFont (fonts.plain (18.0f));
         g.drawText (settings + "   |   " + juce::String (duration, 2) + " s",
@@ -454,7 +449,6 @@ juce::Image drawLevelPlot (const LevelHistory& history, const juce::String& file
         { return b.outputMax; },
         [] (const Bin&)
         { return true; });
-    drawLegend (g, fonts, { levelArea.getRight() - 10.0f, levelArea.getY() + 10.0f }, { { "input", Colours::input }, { "output", Colours::output } });
 
     drawPanelFrame (g, reduction, fonts, niceStep (-reduction.bottomDb, 6), "gain reduction (dB)", true);
     drawTimeGrid (g, reduction, fonts, true);
@@ -473,7 +467,7 @@ juce::Image drawLevelPlot (const LevelHistory& history, const juce::String& file
         { return -b.reductionMax; },
         [] (const Bin& b)
         { return b.hasReduction; });
-    drawLegend (g, fonts, { reductionArea.getRight() - 10.0f, reductionArea.getBottom() - 46.0f }, { { "gain reduction", Colours::reduction } });
+    drawLegend (g, fonts, { levelArea.getRight(), 35.0f }, { { "input", Colours::input }, { "output", Colours::output }, { "gain reduction", Colours::reduction } });
 
     g.setColour (Colours::frame);
     g.drawRect (levelArea, 1.0f);
