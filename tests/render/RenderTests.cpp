@@ -343,6 +343,24 @@ TEST (RenderLevelHistory, ReductionIsOutputBelowInputPlusGainPerWindow)
     EXPECT_NEAR (history.getAverageReductionDb(), (3.0f * gainDb - 2.0f * halfLevelDb) / 3.0f, 1.0e-4f);
 }
 
+TEST_F (RenderFixture, ClippingIsNotedOnlyWhereTheFileCannotHoldIt)
+{
+    const auto in = folder["in.wav"];
+    writeAudio (in, makeBuffer (2, 4800, sine (0.5f, 1000.0, 48000.0)), 48000.0, 32);
+
+    const std::pair<const char*, bool> cases[] = { { "out24.wav", true }, { "out16.flac", true }, { "outfloat.wav", false } };
+
+    for (auto& [name, noted] : cases)
+    {
+        const auto bits = juce::String (name).contains ("float") ? "32f" : (juce::String (name).contains ("16") ? "16" : "24");
+        const auto result = renderWith (in, folder[name], { "--peak-reduction", "-10", "--gain", "+20", "--bits", bits });
+
+        ASSERT_TRUE (result.ok()) << result.error;
+        EXPECT_GT (result.summary.outputLevel.peakDb(), 0.0f) << name;
+        EXPECT_EQ (result.notes.joinIntoString (" ").contains ("clipped"), noted) << name << ": " << result.notes.joinIntoString (" ");
+    }
+}
+
 TEST_F (RenderFixture, PlotIsAPictureOfTheRender)
 {
     const auto in = folder["in.wav"];

@@ -20,8 +20,8 @@ void printError (const juce::String& message)
 class ProgressBar
 {
 public:
-    explicit ProgressBar (bool enabled)
-        : enabled (enabled)
+    explicit ProgressBar (bool shouldDraw)
+        : enabled (shouldDraw)
     {
     }
 
@@ -52,12 +52,15 @@ private:
         const auto elapsed = (now - start) / 1000.0;
         const auto remaining = fraction > 0.0 ? elapsed * (1.0 - fraction) / fraction : 0.0;
 
+        // The first blocks are too few to say how long the rest will take.
+        const auto timeLeft = fraction >= 0.02 ? juce::String (remaining, 1) + " s left" : juce::String();
+
         std::fprintf (stderr,
-                      "\rrendering [%s%s] %3d%%  %.1f s left \033[K",
+                      "\rrendering [%s%s] %3d%%  %s\033[K",
                       juce::String::repeatedString ("#", filled).toRawUTF8(),
                       juce::String::repeatedString ("-", width - filled).toRawUTF8(),
                       (int) (fraction * 100.0),
-                      remaining);
+                      timeLeft.toRawUTF8());
         std::fflush (stderr);
         drawn = true;
     }

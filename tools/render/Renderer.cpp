@@ -533,6 +533,10 @@ RenderResult renderFile (const RenderOptions& options, const ProgressCallback& p
     if (auto error = renderInto (temporary, format, *reader, processor, options, summary, history, progress); error.isNotEmpty())
         return fail (error);
 
+    if (format.bitsPerSample < 32 && summary.outputLevel.peak > 1.0f)
+        result.notes.add ("the output peaks at +" + juce::String (summary.outputLevel.peakDb(), 2) + " dBFS and is clipped in the "
+                          + format.description + " file; lower --gain or write 32-bit float WAV");
+
     summary.largestReductionDb = history.getLargestReductionDb();
     summary.averageReductionDb = history.getAverageReductionDb();
 
