@@ -19,8 +19,15 @@ struct Run
     juce::String output;
 };
 
-/** Runs the binary and collects one of its streams. */
-Run runBinary (const juce::StringArray& arguments, bool wantErrors)
+enum class Streams
+{
+    output,
+    errors,
+    both
+};
+
+/** Runs the binary and collects the streams asked for. */
+Run runBinary (const juce::StringArray& arguments, Streams streams)
 {
     juce::StringArray command { renderBinary().getFullPathName() };
     command.addArray (arguments);
@@ -28,7 +35,11 @@ Run runBinary (const juce::StringArray& arguments, bool wantErrors)
     juce::ChildProcess process;
     Run run;
 
-    if (! process.start (command, wantErrors ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut))
+    const auto flags = streams == Streams::output ? juce::ChildProcess::wantStdOut
+                                                  : (streams == Streams::errors ? juce::ChildProcess::wantStdErr
+                                                                                : juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+
+    if (! process.start (command, flags))
     {
         ADD_FAILURE() << "cannot start " << command.joinIntoString (" ");
         return run;
@@ -183,7 +194,7 @@ TEST_P (RenderCommandLine, RefusesWithOneLineAndLeavesNothing)
     const auto arguments = c.setup (folder);
     const auto before = folder.listing();
 
-    const auto run = runBinary (arguments, true);
+    const auto run = runBinary (arguments, Streams::errors);
 
     EXPECT_EQ (run.exitCode, c.exitCode);
     EXPECT_TRUE (run.output.startsWith ("ambrel-render: ")) << run.output;
@@ -211,7 +222,7 @@ TEST_F (RenderCommandLineFixture, UnreadableInputIsRefused)
     ASSERT_TRUE (folder["in.wav"].setReadOnly (true));
     ::chmod (folder["in.wav"].getFullPathName().toRawUTF8(), 0);
 
-    const auto run = runBinary ({ folder["in.wav"].getFullPathName(), folder["out.wav"].getFullPathName() }, true);
+    const auto run = runBinary ({ folder["in.wav"].getFullPathName(), folder["out.wav"].getFullPathName() }, Streams::errors);
 
     EXPECT_EQ (run.exitCode, 1);
     EXPECT_TRUE (run.output.contains ("cannot read input")) << run.output;
@@ -221,7 +232,7 @@ TEST_F (RenderCommandLineFixture, UnreadableInputIsRefused)
 TEST_F (RenderCommandLineFixture, GoodRenderPrintsTheSummaryAndTidiesUp)
 {
     writeGoodInput (folder);
-    const auto run = runBinary ({ folder["in.wav"].getFullPathName(), folder["out.flac"].getFullPathName(), "--gain", "+6", "--plot", folder["p.png"].getFullPathName() }, false);
+    const auto run = runBinary ({ folder["in.wav"].getFullPathName(), folder["out.flac"].getFullPathName(), "--gain", "+6", "--plot", folder["p.png"].getFullPathName() }, Streams::both);
 
     EXPECT_EQ (run.exitCode, 0);
 
@@ -229,7 +240,7 @@ TEST_F (RenderCommandLineFixture, GoodRenderPrintsTheSummaryAndTidiesUp)
         EXPECT_TRUE (run.output.contains (expected)) << expected << " missing in:\n"
                                                      << run.output;
 
-    // Not a terminal here, so no progress bar: nothing but the summary.
+    // Standard error is a pipe here, not a terminal, so no progress bar.
     EXPECT_FALSE (run.output.contains ("rendering ["));
     EXPECT_EQ (folder.listing(), juce::StringArray ({ "in.wav", "out.flac", "p.png" }));
 }
@@ -237,7 +248,7 @@ TEST_F (RenderCommandLineFixture, GoodRenderPrintsTheSummaryAndTidiesUp)
 TEST_F (RenderCommandLineFixture, ClampedValueRendersWithANote)
 {
     writeGoodInput (folder);
-    const auto run = runBinary ({ folder["in.wav"].getFullPathName(), folder["out.wav"].getFullPathName(), "--peak-reduction", "-70" }, true);
+    const auto run = runBinary ({ folder["in.wav"].getFullPathName(), folder["out.wav"].getFullPathName(), "--peak-reduction", "-70" }, Streams::errors);
 
     EXPECT_EQ (run.exitCode, 0);
     EXPECT_TRUE (run.output.contains ("note: --peak-reduction -70 is outside")) << run.output;
@@ -246,7 +257,7 @@ TEST_F (RenderCommandLineFixture, ClampedValueRendersWithANote)
 
 TEST_F (RenderCommandLineFixture, HelpPrintsUsage)
 {
-    const auto run = runBinary ({ "--help" }, false);
+    const auto run = runBinary ({ "--help" }, Streams::output);
 
     EXPECT_EQ (run.exitCode, 0);
     EXPECT_TRUE (run.output.startsWith ("usage: ambrel-render IN OUT")) << run.output;

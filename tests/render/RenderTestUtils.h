@@ -13,8 +13,10 @@ namespace rendertest
 class TempFolder
 {
 public:
+    // The name is unique across the test processes that CTest runs side by side.
     TempFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ambrel-render-test", {}, false))
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("ambrel-render-test-" + juce::String (juce::Time::getHighResolutionTicks()) + "-" + juce::String::toHexString (juce::Random().nextInt64())))
     {
         folder.createDirectory();
     }
