@@ -1,0 +1,260 @@
+#include "EditorTestSupport.h"
+
+#include <stdexcept>
+
+using Access = EditorTestAccess;
+
+namespace
+{
+struct DesignControl
+{
+    const char* name;
+    juce::Component& (*get) (TallowAudioProcessorEditor&);
+    juce::Rectangle<float> design;
+};
+
+const std::vector<DesignControl>& designControls()
+{
+    static const std::vector<DesignControl> controls {
+        { "peakReductionSlider", [] (auto& e) -> juce::Component&
+          { return Access::peakReductionSlider (e); },
+          { 58, 93, 235, 235 } },
+        { "hfEmphasisSlider", [] (auto& e) -> juce::Component&
+          { return Access::hfEmphasisSlider (e); },
+          { 355, 93, 235, 235 } },
+        { "gainSlider", [] (auto& e) -> juce::Component&
+          { return Access::gainSlider (e); },
+          { 653, 93, 235, 235 } },
+        { "modeButton", [] (auto& e) -> juce::Component&
+          { return Access::modeButton (e); },
+          { 85, 793, 150, 100 } },
+        { "bypassButton", [] (auto& e) -> juce::Component&
+          { return Access::bypassButton (e); },
+          { 427, 713, 85, 85 } },
+        { "stereoLinkButton", [] (auto& e) -> juce::Component&
+          { return Access::stereoLinkButton (e); },
+          { 715, 793, 150, 100 } },
+    };
+    return controls;
+}
+
+juce::Component& control (TallowAudioProcessorEditor& editor, const juce::String& name)
+{
+    for (auto& c : designControls())
+        if (name == c.name)
+            return c.get (editor);
+
+    throw std::logic_error ("no such control");
+}
+
+class EditorLayout : public ::testing::TestWithParam<juce::Point<int>>
+{
+protected:
+    edtest::ScopedHome home;
+};
+} // namespace
+
+//==============================================================================
+// Each coordinate is the design value times the axis factor, truncated.
+TEST_P (EditorLayout, ControlsSitOnTheScaledDesignGrid)
+{
+    const auto size = GetParam();
+    auto p = edtest::processorWithStoredSize (size.x, size.y);
+    auto editor = edtest::openEditor (*p);
+    ASSERT_EQ (editor->getWidth(), size.x);
+    ASSERT_EQ (editor->getHeight(), size.y);
+
+    const auto scaleX = (float) size.x / 942.0f;
+    const auto scaleY = (float) size.y / 948.0f;
+
+    for (auto& c : designControls())
+    {
+        const juce::Rectangle<int> expected ((int) (c.design.getX() * scaleX),
+                                             (int) (c.design.getY() * scaleY),
+                                             (int) (c.design.getWidth() * scaleX),
+                                             (int) (c.design.getHeight() * scaleY));
+        EXPECT_EQ (c.get (*editor).getBounds(), expected) << c.name << " at " << size.x << " x " << size.y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (DocumentedSizes,
+                          EditorLayout,
+                          ::testing::Values (juce::Point<int> (942, 948),
+                                             juce::Point<int> (706, 711),
+                                             juce::Point<int> (628, 632),
+                                             juce::Point<int> (235, 237),
+                                             juce::Point<int> (1884, 1896)),
+                          [] (const auto& info)
+                          { return edtest::sizeName (info.param); });
+
+TEST (EditorLayoutTable, MatchesTheKnownPositions)
+{
+    struct Case
+    {
+        juce::Point<int> size;
+        const char* control;
+        juce::Rectangle<int> expected;
+    };
+
+    const Case cases[] {
+        { { 706, 711 }, "peakReductionSlider", { 43, 69, 176, 176 } },
+        { { 706, 711 }, "hfEmphasisSlider", { 266, 69, 176, 176 } },
+        { { 706, 711 }, "gainSlider", { 489, 69, 176, 176 } },
+        { { 706, 711 }, "modeButton", { 63, 594, 112, 75 } },
+        { { 706, 711 }, "bypassButton", { 320, 534, 63, 63 } },
+        { { 706, 711 }, "stereoLinkButton", { 535, 594, 112, 75 } },
+        { { 628, 632 }, "peakReductionSlider", { 38, 62, 156, 156 } },
+        { { 628, 632 }, "modeButton", { 56, 528, 100, 66 } },
+        { { 628, 632 }, "bypassButton", { 284, 475, 56, 56 } },
+        { { 235, 237 }, "peakReductionSlider", { 14, 23, 58, 58 } },
+        { { 235, 237 }, "bypassButton", { 106, 178, 21, 21 } },
+    };
+
+    edtest::ScopedHome home;
+
+    for (const auto& c : cases)
+    {
+        auto p = edtest::processorWithStoredSize (c.size.x, c.size.y);
+        auto editor = edtest::openEditor (*p);
+        EXPECT_EQ (control (*editor, c.control).getBounds(), c.expected) << c.control << " at " << c.size.x << " x " << c.size.y;
+    }
+}
+
+TEST (EditorLayoutTable, DesignAndDoubleSizeAreExact)
+{
+    edtest::ScopedHome home;
+
+    for (const auto factor : { 1, 2 })
+    {
+        auto p = edtest::processorWithStoredSize (942 * factor, 948 * factor);
+        auto editor = edtest::openEditor (*p);
+
+        for (auto& c : designControls())
+            EXPECT_EQ (c.get (*editor).getBounds(), (c.design * (float) factor).toNearestInt()) << c.name << " x" << factor;
+    }
+}
+
+//==============================================================================
+TEST (EditorSize, OpensAtTheStoredSizeCappedOrFallingBack)
+{
+    struct Case
+    {
+        juce::Point<int> stored, opened;
+    };
+
+    const Case cases[] {
+        { { 706, 711 }, { 706, 711 } },
+        { { 942, 948 }, { 942, 948 } },
+        { { 0, 0 }, { 628, 632 } },
+        { { -1, 500 }, { 628, 632 } },
+        { { 500, 0 }, { 628, 632 } },
+        { { 100000, 100000 }, { 1884, 1896 } },
+        { { 3000, 700 }, { 1884, 700 } },
+        { { 700, 5000 }, { 700, 1896 } },
+        { { 1884, 1896 }, { 1884, 1896 } },
+        { { 100, 100 }, { 100, 100 } }, // the limits bind only later resizing
+    };
+
+    edtest::ScopedHome home;
+
+    for (const auto& c : cases)
+    {
+        auto p = edtest::processorWithStoredSize (c.stored.x, c.stored.y);
+        auto editor = edtest::openEditor (*p);
+        EXPECT_EQ (editor->getWidth(), c.opened.x) << "stored " << c.stored.x << " x " << c.stored.y;
+        EXPECT_EQ (editor->getHeight(), c.opened.y) << "stored " << c.stored.x << " x " << c.stored.y;
+
+        // The opened size is what the processor now holds (never below its own floor).
+        const juce::ScopedLock sizeLock (p->editorSizeLock);
+        EXPECT_EQ (p->editorWidth, juce::jmax (235, c.opened.x));
+        EXPECT_EQ (p->editorHeight, juce::jmax (237, c.opened.y));
+    }
+}
+
+TEST (EditorSize, ClosingStoresTheSizeAndTheNextEditorRestoresIt)
+{
+    edtest::ScopedHome home;
+    auto p = test::makeProcessor();
+
+    {
+        auto editor = edtest::openEditor (*p);
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 706, 711));
+        editor->setSize (800, 805);
+    }
+
+    EXPECT_EQ ((int) p->parameters.state.getProperty ("uiW"), 800);
+    EXPECT_EQ ((int) p->parameters.state.getProperty ("uiH"), 805);
+
+    auto reopened = edtest::openEditor (*p);
+    EXPECT_EQ (reopened->getWidth(), 800);
+    EXPECT_EQ (reopened->getHeight(), 805);
+}
+
+TEST (EditorSize, LimitsAndAspectRatioBindResizing)
+{
+    edtest::ScopedHome home;
+    auto p = test::makeProcessor();
+    auto editor = edtest::openEditor (*p);
+
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 235);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 237);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 1884);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 1896);
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 157.0 / 158.0);
+    EXPECT_TRUE (editor->isResizable());
+
+    editor->setBoundsConstrained ({ 0, 0, 5000, 5000 });
+    EXPECT_LE (editor->getWidth(), 1884);
+    EXPECT_LE (editor->getHeight(), 1896);
+}
+
+//==============================================================================
+TEST (EditorControls, AreInvisibleAndBoundToTheirParameters)
+{
+    edtest::ScopedHome home;
+    auto p = test::makeProcessor();
+    test::setRaw (*p, "mode", 1.0f);
+    test::setRaw (*p, "peakReduction", 0.25f);
+    test::setRaw (*p, "stereoLink", 0.0f);
+    auto editor = edtest::openEditor (*p);
+
+    for (auto& c : designControls())
+    {
+        auto& component = c.get (*editor);
+        EXPECT_EQ (component.getAlpha(), 0.0f) << c.name;
+        EXPECT_TRUE (component.isVisible()) << c.name;
+        EXPECT_EQ (component.getParentComponent(), editor.get()) << c.name;
+    }
+
+    auto& knob = Access::peakReductionSlider (*editor);
+    EXPECT_EQ (knob.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
+    EXPECT_EQ (knob.getTextBoxPosition(), juce::Slider::NoTextBox);
+    EXPECT_FALSE (knob.getWantsKeyboardFocus());
+    EXPECT_DOUBLE_EQ (knob.getValue(), 0.25);
+
+    EXPECT_TRUE (Access::modeButton (*editor).getToggleState());
+    EXPECT_FALSE (Access::stereoLinkButton (*editor).getToggleState());
+    EXPECT_TRUE (Access::modeButton (*editor).getClickingTogglesState());
+
+    // Switching the invisible link button reaches the parameter.
+    Access::stereoLinkButton (*editor).setToggleState (true, juce::sendNotificationSync);
+    EXPECT_GE (p->stereoLinkParam->load(), 0.5f);
+}
+
+TEST (EditorControls, ABypassedInstanceOpensDarkWithoutAFade)
+{
+    edtest::ScopedHome home;
+
+    for (const auto bypassed : { false, true })
+    {
+        auto p = test::makeProcessor();
+        test::setRaw (*p, "bypass", bypassed ? 1.0f : 0.0f);
+        auto editor = edtest::openEditor (*p);
+
+        const auto expected = bypassed ? 1.0f : 0.0f;
+        EXPECT_EQ (Access::dimLevel (*editor), expected);
+        EXPECT_EQ (Access::dimTarget (*editor), expected);
+    }
+}
