@@ -433,7 +433,10 @@ namespace
 {
     juce::String decibelText (float db)
     {
-        return std::isinf (db) ? juce::String ("-inf") : juce::String (db, 2);
+        if (std::isinf (db))
+            return "-inf";
+
+        return (db > 0.0f ? "+" : "") + juce::String (db, 2);
     }
 
     juce::String column (const juce::String& text, int width) { return text.paddedLeft (' ', width); }
@@ -464,6 +467,55 @@ juce::String formatSummary (const RenderSummary& s)
 }
 
 //==============================================================================
+namespace
+{
+    juce::String checkSideFiles (const RenderOptions& options)
+    {
+        if (options.plot != juce::File())
+        {
+            if (! options.plot.hasFileExtension ("png"))
+                return "--plot needs a .png file, not " + quoted (options.plot);
+
+            if (auto error = checkWritableLocation (options.plot, "plot"); error.isNotEmpty())
+                return error;
+        }
+
+        if (options.stateToSave != juce::File())
+            return checkWritableLocation (options.stateToSave, "state file");
+
+        return {};
+    }
+
+    /** State first, then the options on top of it, then the bus layout and prepareToPlay. */
+    juce::String configureProcessor (TallowAudioProcessor& processor, const RenderOptions& options, const juce::AudioFormatReader& reader, juce::StringArray& notes)
+    {
+        if (options.stateToLoad != juce::File())
+            if (auto error = loadState (processor, options.stateToLoad); error.isNotEmpty())
+                return error;
+
+        if (auto error = applyParameters (processor, options, notes); error.isNotEmpty())
+            return error;
+
+        return setUpProcessor (processor, (int) reader.numChannels, reader.sampleRate, options.blockSize);
+    }
+
+    /** Renames the rendered audio over OUT and writes the plot and the state file. */
+    juce::String moveIntoPlace (juce::TemporaryFile& audio, const RenderOptions& options, const juce::MemoryOutputStream& plotPng, const juce::MemoryBlock& stateBlock)
+    {
+        if (! audio.overwriteTargetFileWithTemporary())
+            return "cannot write output " + quoted (options.output);
+
+        if (options.plot != juce::File())
+            if (auto error = writeFileAtomically (options.plot, plotPng.getData(), plotPng.getDataSize(), "plot"); error.isNotEmpty())
+                return error;
+
+        if (options.stateToSave != juce::File())
+            return writeFileAtomically (options.stateToSave, stateBlock.getData(), stateBlock.getSize(), "state file");
+
+        return {};
+    }
+} // namespace
+
 RenderResult renderFile (const RenderOptions& options, const ProgressCallback& progress)
 {
     RenderResult result;
@@ -481,11 +533,10 @@ RenderResult renderFile (const RenderOptions& options, const ProgressCallback& p
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader;
+    OutputFormat format;
 
     if (auto error = openInput (options.input, formats, reader); error.isNotEmpty())
         return fail (error);
-
-    OutputFormat format;
 
     if (auto error = chooseOutputFormat (options.output, options.sampleFormat, format); error.isNotEmpty())
         return fail (error);
@@ -493,26 +544,12 @@ RenderResult renderFile (const RenderOptions& options, const ProgressCallback& p
     if (auto error = checkWritableLocation (options.output, "output"); error.isNotEmpty())
         return fail (error);
 
-    if (options.plot != juce::File())
-    {
-        if (! options.plot.hasFileExtension ("png"))
-            return fail ("--plot needs a .png file, not " + quoted (options.plot));
-
-        if (auto error = checkWritableLocation (options.plot, "plot"); error.isNotEmpty())
-            return fail (error);
-    }
-
-    if (options.stateToSave != juce::File())
-        if (auto error = checkWritableLocation (options.stateToSave, "state file"); error.isNotEmpty())
-            return fail (error);
+    if (auto error = checkSideFiles (options); error.isNotEmpty())
+        return fail (error);
 
     TallowAudioProcessor processor;
 
-    if (options.stateToLoad != juce::File())
-        if (auto error = loadState (processor, options.stateToLoad); error.isNotEmpty())
-            return fail (error);
-
-    if (auto error = applyParameters (processor, options, result.notes); error.isNotEmpty())
+    if (auto error = configureProcessor (processor, options, *reader, result.notes); error.isNotEmpty())
         return fail (error);
 
     summary.sampleRate = reader->sampleRate;
@@ -520,9 +557,6 @@ RenderResult renderFile (const RenderOptions& options, const ProgressCallback& p
     summary.numSamples = reader->lengthInSamples;
     summary.outputFormat = format.description;
     summary.settings = describeSettings (processor);
-
-    if (auto error = setUpProcessor (processor, summary.numChannels, summary.sampleRate, options.blockSize); error.isNotEmpty())
-        return fail (error);
 
     juce::MemoryBlock stateBlock;
     processor.getStateInformation (stateBlock);
@@ -533,33 +567,21 @@ RenderResult renderFile (const RenderOptions& options, const ProgressCallback& p
     if (auto error = renderInto (temporary, format, *reader, processor, options, summary, history, progress); error.isNotEmpty())
         return fail (error);
 
+    summary.largestReductionDb = history.getLargestReductionDb();
+    summary.averageReductionDb = history.getAverageReductionDb();
+
     if (format.bitsPerSample < 32 && summary.outputLevel.peak > 1.0f)
         result.notes.add ("the output peaks at +" + juce::String (summary.outputLevel.peakDb(), 2) + " dBFS and is clipped in the "
                           + format.description + " file; lower --gain or write 32-bit float WAV");
 
-    summary.largestReductionDb = history.getLargestReductionDb();
-    summary.averageReductionDb = history.getAverageReductionDb();
-
     juce::MemoryOutputStream plotPng;
 
     if (options.plot != juce::File())
-    {
-        const auto image = drawLevelPlot (history, options.input.getFileName(), summary.settings);
-
-        if (! juce::PNGImageFormat().writeImageToStream (image, plotPng))
+        if (! juce::PNGImageFormat().writeImageToStream (drawLevelPlot (history, options.input.getFileName(), summary.settings), plotPng))
             return fail ("cannot encode the plot as PNG");
-    }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return fail ("cannot write output " + quoted (options.output));
-
-    if (options.plot != juce::File())
-        if (auto error = writeFileAtomically (options.plot, plotPng.getData(), plotPng.getDataSize(), "plot"); error.isNotEmpty())
-            return fail (error);
-
-    if (options.stateToSave != juce::File())
-        if (auto error = writeFileAtomically (options.stateToSave, stateBlock.getData(), stateBlock.getSize(), "state file"); error.isNotEmpty())
-            return fail (error);
+    if (auto error = moveIntoPlace (temporary, options, plotPng, stateBlock); error.isNotEmpty())
+        return fail (error);
 
     return result;
 }
