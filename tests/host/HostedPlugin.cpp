@@ -1,0 +1,297 @@
+#include "HostedPlugin.h"
+
+#include "ArtefactPaths.h"
+
+#include <cmath>
+#include <limits>
+
+namespace host
+{
+namespace
+{
+    juce::File fromEnvironmentOr (const char* variable, const char* builtPath)
+    {
+        const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable (variable, {});
+        const auto path = fromEnvironment.isNotEmpty() ? fromEnvironment : juce::String (builtPath);
+        return path.isNotEmpty() ? juce::File (path) : juce::File();
+    }
+
+    // One object per format for the whole run, as a host keeps its format manager: the LV2
+    // format's world of loaded bundles is built once, and the modules stay loaded while
+    // any instance of them lives.
+    std::unique_ptr<juce::VST3PluginFormat> vst3Format;
+    std::unique_ptr<juce::LV2PluginFormat> lv2Format;
+    std::unique_ptr<juce::AudioPluginInstance> textConverter;
+
+    juce::AudioPluginFormat& formatFor (Format format)
+    {
+        if (format == Format::vst3)
+        {
+            if (vst3Format == nullptr)
+                vst3Format = std::make_unique<juce::VST3PluginFormat>();
+
+            return *vst3Format;
+        }
+
+        if (lv2Format == nullptr)
+        {
+            lv2Format = std::make_unique<juce::LV2PluginFormat>();
+
+            // JUCE's LV2 hosting reads no LV2_PATH: the folder holding the bundle has to be
+            // searched explicitly before the plug-in can be found by its URI.
+            lv2Format->searchPathsForPlugins (juce::FileSearchPath (lv2Bundle().getParentDirectory().getFullPathName()), false, false);
+        }
+
+        return *lv2Format;
+    }
+
+    juce::String identifierFor (Format format)
+    {
+        return format == Format::vst3 ? vst3Bundle().getFullPathName() : juce::String (lv2Uri);
+    }
+} // namespace
+
+juce::String formatName (Format format)
+{
+    return format == Format::vst3 ? "VST3" : "LV2";
+}
+
+juce::File vst3Bundle() { return fromEnvironmentOr ("AMBREL_VST3_BUNDLE", artefacts::vst3Bundle); }
+juce::File lv2Bundle() { return fromEnvironmentOr ("AMBREL_LV2_BUNDLE", artefacts::lv2Bundle); }
+juce::File renderer() { return fromEnvironmentOr ("AMBREL_RENDER", artefacts::renderer); }
+
+juce::PluginDescription describe (Format format)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    formatFor (format).findAllTypesForFile (found, identifierFor (format));
+    return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
+}
+
+std::unique_ptr<juce::AudioPluginInstance> load (Format format, double rate, int blockSize)
+{
+    const auto description = describe (format);
+
+    if (description.name.isEmpty())
+        return nullptr;
+
+    juce::String error;
+    auto instance = formatFor (format).createInstanceFromDescription (description, rate, blockSize, error);
+    pumpMessages();
+    return instance;
+}
+
+void releaseFormats()
+{
+    textConverter.reset();
+    vst3Format.reset();
+    lv2Format.reset();
+}
+
+//==============================================================================
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter != plugin.getBypassParameter() && parameter->getName (1024) == name)
+            return parameter;
+
+    return nullptr;
+}
+
+float storedValueFor (const juce::String& parameterName, const juce::String& text)
+{
+    if (textConverter == nullptr)
+        textConverter = load (Format::vst3);
+
+    if (textConverter == nullptr)
+        return std::numeric_limits<float>::quiet_NaN();
+
+    auto* parameter = findParameter (*textConverter, parameterName);
+    return parameter != nullptr ? parameter->getValueForText (text) : std::numeric_limits<float>::quiet_NaN();
+}
+
+void setFromText (Format format, juce::AudioPluginInstance& plugin, const juce::String& parameterName, const juce::String& text)
+{
+    if (auto* parameter = findParameter (plugin, parameterName))
+        parameter->setValueNotifyingHost (format == Format::vst3 ? parameter->getValueForText (text)
+                                                                 : storedValueFor (parameterName, text));
+}
+
+juce::StringArray parameterNames (juce::AudioPluginInstance& plugin)
+{
+    juce::StringArray names;
+
+    for (auto* parameter : plugin.getParameters())
+        names.add (parameter->getName (1024));
+
+    return names;
+}
+
+//==============================================================================
+juce::AudioBuffer<float> process (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, int blockSize, bool hostBypassed)
+{
+    juce::AudioBuffer<float> output (input);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < output.getNumSamples(); start += blockSize)
+    {
+        const auto length = juce::jmin (blockSize, output.getNumSamples() - start);
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, length);
+
+        if (hostBypassed)
+            plugin.processBlockBypassed (block, midi);
+        else
+            plugin.processBlock (block, midi);
+
+        midi.clear();
+    }
+
+    return output;
+}
+
+//==============================================================================
+juce::AudioBuffer<float> makeProgramme (double rate)
+{
+    const auto seconds = [rate] (double s)
+    { return (int) std::lround (s * rate); };
+    juce::AudioBuffer<float> programme (2, seconds (4.0));
+    juce::Random random (20240611);
+
+    const auto tone = [rate] (double frequency, int i)
+    { return (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate); };
+    const auto gain = [] (float db)
+    { return juce::Decibels::decibelsToGain (db); };
+
+    for (int i = 0; i < programme.getNumSamples(); ++i)
+    {
+        float left = 0.0f, right = 0.0f;
+
+        if (i < seconds (0.75)) // quiet tones: below the threshold
+        {
+            left = gain (-40.0f) * tone (220.0, i);
+            right = gain (-46.0f) * tone (330.0, i);
+        }
+        else if (i < seconds (1.75)) // loud noise bursts, 100 ms on and off, different in each channel
+        {
+            const auto on = ((i - seconds (0.75)) / seconds (0.1)) % 2 == 0;
+            left = on ? gain (-6.0f) * (random.nextFloat() * 2.0f - 1.0f) : 0.0f;
+            right = on ? gain (-9.0f) * (random.nextFloat() * 2.0f - 1.0f) : 0.0f;
+        }
+        else if (i < seconds (2.75)) // loud left, quiet right: linking the channels matters
+        {
+            left = gain (-8.0f) * tone (1000.0, i);
+            right = gain (-36.0f) * tone (500.0, i);
+        }
+        else if (i < seconds (3.25)) // nearly silent: the release
+        {
+            left = gain (-70.0f) * (random.nextFloat() * 2.0f - 1.0f);
+            right = gain (-70.0f) * (random.nextFloat() * 2.0f - 1.0f);
+        }
+        else // a high and a low tone at once, starting abruptly: the detector's emphasis matters
+        {
+            left = gain (-14.0f) * (tone (7000.0, i) + tone (100.0, i));
+            right = gain (-20.0f) * (tone (5000.0, i) + tone (60.0, i));
+        }
+
+        programme.setSample (0, i, left);
+        programme.setSample (1, i, right);
+    }
+
+    return programme;
+}
+
+bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate)
+{
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+
+    if (! stream->openedOk())
+        return false;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
+
+    if (writer == nullptr)
+        return false;
+
+    stream.release(); // the writer owns it now
+    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr)
+        return {};
+
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    return buffer;
+}
+
+int runRenderer (const juce::File& in, const juce::File& out, const juce::StringArray& options, juce::String& output)
+{
+    juce::StringArray command { renderer().getFullPathName(), in.getFullPathName(), out.getFullPathName() };
+    command.addArray (options);
+
+    juce::ChildProcess child;
+
+    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return -1;
+
+    output = child.readAllProcessOutput();
+
+    if (! child.waitForProcessToFinish (120000))
+        return -1;
+
+    return (int) child.getExitCode();
+}
+
+//==============================================================================
+Difference compare (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    Difference difference;
+
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+    {
+        difference.largest = std::numeric_limits<float>::infinity();
+        difference.differingSamples = juce::jmax (a.getNumChannels() * a.getNumSamples(), b.getNumChannels() * b.getNumSamples(), 1);
+        return difference;
+    }
+
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+    {
+        for (int i = 0; i < a.getNumSamples(); ++i)
+        {
+            const auto x = a.getSample (ch, i), y = b.getSample (ch, i);
+            ++difference.comparedSamples;
+
+            if (x != y && difference.firstSample < 0)
+            {
+                difference.firstChannel = ch;
+                difference.firstSample = i;
+            }
+
+            if (! std::isfinite (x) || ! std::isfinite (y))
+            {
+                ++difference.differingSamples;
+                difference.largest = std::numeric_limits<float>::infinity();
+            }
+            else if (x != y)
+            {
+                ++difference.differingSamples;
+                difference.largest = juce::jmax (difference.largest, std::abs (x - y));
+            }
+        }
+    }
+
+    return difference;
+}
+} // namespace host

@@ -1,0 +1,279 @@
+// Checks that hold for every format the plug-in is built in, run against the built VST3 and LV2.
+
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+std::string formatLabel (const ::testing::TestParamInfo<host::Format>& info)
+{
+    return host::formatName (info.param).toStdString();
+}
+
+/** A scratch folder that is removed with its files at the end of the test. */
+struct ScratchFolder
+{
+    ScratchFolder() { folder.createDirectory(); }
+    ~ScratchFolder() { folder.deleteRecursively(); }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ambrel-host-test", {}, false);
+};
+
+void processSilentBlock (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    host::process (plugin, silence, blockSize);
+    host::pumpMessages();
+}
+
+/** Prepares a hosted plug-in for a run with its parameters set from text.
+
+    Both formats get the same sequence, the one a host goes through when settings are made
+    before playback starts: prepare, set the parameters, run one block of silence, stop
+    and prepare again. Through LV2 a parameter change travels as a patch message with the
+    next process call, so the block of silence is what carries the values to the plug-in;
+    JUCE's LV2 host then builds a new plug-in instance in prepareToPlay, carrying the
+    plug-in's state (now holding the values) over. Through VST3 the values arrive with the
+    same block, and releaseResources is needed before prepareToPlay because JUCE's VST3 host
+    skips a second prepareToPlay with unchanged settings. Either way the run starts from a
+    freshly reset plug-in. */
+void prepareWithSettings (host::Format format, juce::AudioPluginInstance& plugin, const std::vector<std::pair<juce::String, juce::String>>& parameterTexts)
+{
+    plugin.prepareToPlay (sampleRate, blockSize);
+
+    for (const auto& [name, text] : parameterTexts)
+    {
+        ASSERT_NE (host::findParameter (plugin, name), nullptr) << name;
+        host::setFromText (format, plugin, name, text);
+    }
+
+    processSilentBlock (plugin);
+    plugin.releaseResources();
+    plugin.prepareToPlay (sampleRate, blockSize);
+}
+
+//==============================================================================
+class HostedPlugin : public ::testing::TestWithParam<host::Format>
+{
+protected:
+    void SetUp() override
+    {
+        plugin = host::load (GetParam(), sampleRate, blockSize);
+        ASSERT_NE (plugin, nullptr) << "the " << host::formatName (GetParam()) << " plug-in did not load from "
+                                    << (GetParam() == host::Format::vst3 ? host::vst3Bundle() : host::lv2Bundle()).getFullPathName();
+    }
+
+    void TearDown() override
+    {
+        plugin.reset();
+        host::pumpMessages();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+TEST_P (HostedPlugin, IsDescribedAsAStereoEffectByMarrowPlugins)
+{
+    const auto description = host::describe (GetParam());
+
+    EXPECT_EQ (description.name, "Marrow Ambrel");
+    EXPECT_EQ (description.manufacturerName, "Marrow Plugins");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+
+    EXPECT_EQ (plugin->getName(), "Marrow Ambrel");
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+    EXPECT_FALSE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+}
+
+TEST_P (HostedPlugin, ShowsItsSixParametersWithTheirDefaultsAndOneBypassOfTheFormat)
+{
+    // Only the format's own bypass may join the six; VST3 and LV2 both add one, since the
+    // plug-in declares none of its parameters as the host's bypass.
+    EXPECT_EQ (plugin->getParameters().size(), host::numOwnParameters + 1) << host::parameterNames (*plugin).joinIntoString (", ");
+
+    for (const auto& expected : host::expectedParameters)
+    {
+        SCOPED_TRACE (expected.name);
+        auto* parameter = host::findParameter (*plugin, expected.name);
+        ASSERT_NE (parameter, nullptr) << host::parameterNames (*plugin).joinIntoString (", ");
+
+        EXPECT_NEAR (parameter->getDefaultValue(), expected.defaultValue, 1.0e-6f);
+        EXPECT_NEAR (parameter->getValue(), expected.defaultValue, 1.0e-6f);
+        EXPECT_NE (parameter, plugin->getBypassParameter());
+    }
+}
+
+TEST_P (HostedPlugin, TheFormatsBypassLeavesAudioUntouchedAndIsNotThePluginsOwn)
+{
+    auto* formatBypass = plugin->getBypassParameter();
+    ASSERT_NE (formatBypass, nullptr);
+    EXPECT_EQ (formatBypass->getValue(), 0.0f);
+
+    // Deep limiting with lots of gain: anything that reaches the leveler changes the audio.
+    prepareWithSettings (GetParam(), *plugin, { { "Peak Reduction", "-50" }, { "Gain", "+20" }, { "Mode", "Limit" } });
+    formatBypass->setValueNotifyingHost (1.0f);
+
+    const auto input = host::makeProgramme (sampleRate);
+    const auto bypassed = host::compare (host::process (*plugin, input, blockSize), input);
+    EXPECT_EQ (bypassed.differingSamples, 0) << "largest difference " << bypassed.largest;
+    EXPECT_EQ (host::findParameter (*plugin, "Bypass")->getValue(), 0.0f) << "the format's bypass moved the plug-in's own switch";
+
+    formatBypass->setValueNotifyingHost (0.0f);
+    const auto active = host::compare (host::process (*plugin, input, blockSize), input);
+    EXPECT_GT (active.largest, 0.1f) << "the leveler did not run once the format's bypass was off";
+}
+
+TEST_P (HostedPlugin, StateRoundTripsIntoAFreshInstance)
+{
+    // None of them a default.
+    const std::vector<std::pair<juce::String, juce::String>> settings {
+        { "Peak Reduction", "-42.5" },
+        { "Gain", "-3.5" },
+        { "Mode", "Limit" },
+        { "HF Emphasis", "37" },
+        { "Stereo Link", "Off" },
+        { "Bypass", "On" },
+    };
+
+    // A host saves a plug-in that has been running; through LV2 the values reach the
+    // plug-in only with a process call.
+    prepareWithSettings (GetParam(), *plugin, settings);
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    ASSERT_GT (saved.getSize(), 0u);
+
+    auto restored = host::load (GetParam(), sampleRate, blockSize);
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    // The host learns the restored values through LV2 from the plug-in's answers to a
+    // process call; the instance is run as a host would after loading a project.
+    restored->prepareToPlay (sampleRate, blockSize);
+    processSilentBlock (*restored);
+
+    for (const auto& [name, text] : settings)
+    {
+        SCOPED_TRACE (name);
+        auto* original = host::findParameter (*plugin, name);
+        auto* copy = host::findParameter (*restored, name);
+        ASSERT_NE (original, nullptr);
+        ASSERT_NE (copy, nullptr);
+
+        EXPECT_NEAR (original->getValue(), host::storedValueFor (name, text), 1.0e-6f) << "the setting did not take";
+        EXPECT_FLOAT_EQ (copy->getValue(), original->getValue());
+        EXPECT_EQ (copy->getCurrentValueAsText(), original->getCurrentValueAsText());
+    }
+
+    restored.reset();
+    host::pumpMessages();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values (host::Format::vst3, host::Format::lv2), formatLabel);
+
+//==============================================================================
+/** One setting of the parameters, given both to the renderer (as options) and to the
+    hosted plug-in (as text through its parameters). */
+struct RenderCase
+{
+    const char* label;
+    std::vector<std::tuple<const char*, const char*, const char*>> optionParameterText;
+};
+
+const RenderCase renderCases[] {
+    { "Defaults", {} },
+    { "LimitDeepUnlinkedWithEmphasis",
+      { { "--peak-reduction", "Peak Reduction", "-35" },
+        { "--gain", "Gain", "+4" },
+        { "--mode", "Mode", "Limit" },
+        { "--hf-emphasis", "HF Emphasis", "40" },
+        { "--stereo-link", "Stereo Link", "Off" } } },
+};
+
+class HostedAgainstRenderer : public ::testing::TestWithParam<std::tuple<host::Format, RenderCase>>
+{
+};
+
+TEST_P (HostedAgainstRenderer, GivesTheSamplesOfTheProcessorCalledDirectly)
+{
+    const auto [format, renderCase] = GetParam();
+
+    const auto renderer = host::renderer();
+    ASSERT_TRUE (renderer.existsAsFile()) << "ambrel-render, which drives the processor directly, was not found at '"
+                                          << renderer.getFullPathName() << "'; build the target ambrel-render or set AMBREL_RENDER";
+
+    ScratchFolder scratch;
+    const auto inFile = scratch.folder.getChildFile ("programme.wav");
+    const auto outFile = scratch.folder.getChildFile ("rendered.wav");
+
+    const auto input = host::makeProgramme (sampleRate);
+    ASSERT_TRUE (host::writeFloatWav (inFile, input, sampleRate));
+
+    juce::StringArray options { "--block", juce::String (blockSize) };
+    std::vector<std::pair<juce::String, juce::String>> parameterTexts;
+
+    for (const auto& [option, parameterName, text] : renderCase.optionParameterText)
+    {
+        options.add (option);
+        options.add (text);
+        parameterTexts.emplace_back (parameterName, text);
+    }
+
+    juce::String rendererOutput;
+    ASSERT_EQ (host::runRenderer (inFile, outFile, options, rendererOutput), 0) << rendererOutput;
+
+    const auto reference = host::readWav (outFile);
+    ASSERT_EQ (reference.getNumChannels(), 2);
+    ASSERT_EQ (reference.getNumSamples(), input.getNumSamples());
+    EXPECT_GT (host::compare (reference, input).largest, 0.01f) << "the renderer left the programme unchanged";
+
+    auto plugin = host::load (format, sampleRate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    prepareWithSettings (format, *plugin, parameterTexts);
+
+    const auto hosted = host::process (*plugin, input, blockSize);
+    const auto difference = host::compare (hosted, reference);
+
+    std::cout << "[ figures  ] " << host::formatName (format) << " " << renderCase.label << ": "
+              << difference.differingSamples << " of " << difference.comparedSamples
+              << " samples differ from the renderer's, largest difference " << difference.largest
+              << (difference.differingSamples == 0 ? " (bit-identical)" : "") << std::endl;
+
+    RecordProperty ("differingSamples", difference.differingSamples);
+    RecordProperty ("largestDifference", juce::String (difference.largest, 10).toStdString());
+
+    EXPECT_LE (difference.largest, 1.0e-6f);
+
+    if (difference.firstSample >= 0)
+        std::cout << "             first at channel " << difference.firstChannel << ", sample " << difference.firstSample
+                  << ": hosted " << hosted.getSample (difference.firstChannel, difference.firstSample)
+                  << ", renderer " << reference.getSample (difference.firstChannel, difference.firstSample)
+                  << ", input " << input.getSample (difference.firstChannel, difference.firstSample) << std::endl;
+
+    plugin.reset();
+    host::pumpMessages();
+}
+
+std::string renderCaseLabel (const ::testing::TestParamInfo<std::tuple<host::Format, RenderCase>>& info)
+{
+    return (host::formatName (std::get<0> (info.param)) + "_" + std::get<1> (info.param).label).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats,
+                          HostedAgainstRenderer,
+                          ::testing::Combine (::testing::Values (host::Format::vst3, host::Format::lv2), ::testing::ValuesIn (renderCases)),
+                          renderCaseLabel);
+} // namespace
