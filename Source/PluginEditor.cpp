@@ -325,13 +325,8 @@ void TallowAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     const auto scaleY = (float) height / designHeight;
     const juce::Rectangle<int> wholeEditor (0, 0, width, height);
 
-    g.fillAll (juce::Colours::black);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-
-    g.setOpacity (1.0f);
-    drawScaled (g, litPicture, faceplateLit, faceplateLit.getBounds(), wholeEditor);
-    g.setOpacity (juce::jlimit (0.0f, 1.0f, dimLevel));
-    drawScaled (g, unlitPicture, faceplateUnlit, faceplateUnlit.getBounds(), wholeEditor);
+    drawFaceplates (g, wholeEditor);
 
     if (flickerAlpha > 0.0f && flickerArea.getWidth() > 0 && flickerArea.getHeight() > 0)
     {
@@ -355,6 +350,49 @@ void TallowAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     drawSwitches (g, scaleX, scaleY);
 }
 
+void TallowAudioProcessorEditor::drawFaceplates (juce::Graphics& g, juce::Rectangle<int> wholeEditor)
+{
+    const auto unlitOpacity = juce::jlimit (0.0f, 1.0f, dimLevel);
+
+    // While the fade is at rest (nearly always) the black background and the two
+    // faceplates make the same opaque picture at every paint, so it is composed once
+    // and copied; its pixels are exactly those the three layers would give.
+    if ((unlitOpacity == 0.0f || unlitOpacity == 1.0f) && canKeepScaledCopies (g))
+    {
+        auto& panel = unlitOpacity == 0.0f ? litPanel : darkPanel;
+
+        if (panel.getBounds() != wholeEditor)
+        {
+            juce::Image composed (juce::Image::ARGB, wholeEditor.getWidth(), wholeEditor.getHeight(), true);
+            juce::Graphics composer (composed);
+            composer.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+            drawFaceplateLayers (composer, unlitOpacity, wholeEditor);
+            panel = composed.convertedToFormat (juce::Image::RGB); // opaque, so nothing is lost
+        }
+
+        g.setOpacity (1.0f);
+        g.drawImageAt (panel, 0, 0);
+        return;
+    }
+
+    drawFaceplateLayers (g, unlitOpacity, wholeEditor);
+}
+
+void TallowAudioProcessorEditor::drawFaceplateLayers (juce::Graphics& g, float unlitOpacity, juce::Rectangle<int> wholeEditor)
+{
+    g.fillAll (juce::Colours::black);
+    g.setOpacity (1.0f);
+    drawScaled (g, litPicture, faceplateLit, faceplateLit.getBounds(), wholeEditor);
+    g.setOpacity (unlitOpacity);
+    drawScaled (g, unlitPicture, faceplateUnlit, faceplateUnlit.getBounds(), wholeEditor);
+}
+
+bool TallowAudioProcessorEditor::canKeepScaledCopies (juce::Graphics& g)
+{
+    // On a scaled context (a HiDPI display) a copy at the logical size would lose detail.
+    return g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+}
+
 void TallowAudioProcessorEditor::drawScaled (juce::Graphics& g,
                                              ScaledPicture& picture,
                                              const juce::Image& image,
@@ -364,8 +402,7 @@ void TallowAudioProcessorEditor::drawScaled (juce::Graphics& g,
     if (! image.isValid() || sourceArea.isEmpty() || destination.isEmpty())
         return;
 
-    // On a scaled context (a HiDPI display) a copy at the logical size would lose detail.
-    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    if (! canKeepScaledCopies (g))
     {
         g.drawImage (image, destination.getX(), destination.getY(), destination.getWidth(), destination.getHeight(), sourceArea.getX(), sourceArea.getY(), sourceArea.getWidth(), sourceArea.getHeight());
         return;

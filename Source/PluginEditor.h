@@ -87,6 +87,8 @@ private:
     void advanceMeter();
     DiskFrameWindow& activeMeterFrames();
 
+    void drawFaceplates (juce::Graphics&, juce::Rectangle<int> wholeEditor);
+    void drawFaceplateLayers (juce::Graphics&, float unlitOpacity, juce::Rectangle<int> wholeEditor);
     void drawKnob (juce::Graphics&, ScaledPicture&, const juce::Image& strip, const juce::Slider&, float designX, float scaleX, float scaleY);
     void drawValuePopup (juce::Graphics&, juce::Slider&, float scaleY);
     void drawLamp (juce::Graphics&, float scaleX, float scaleY);
@@ -97,6 +99,7 @@ private:
         through a copy kept at the destination's size where the context allows it. */
     void drawScaled (juce::Graphics&, ScaledPicture&, const juce::Image& image, juce::Rectangle<int> sourceArea, juce::Rectangle<int> destination);
 
+    static bool canKeepScaledCopies (juce::Graphics&);
     static int knobFrameIndex (const juce::Slider&);
     static int meterFrameIndex (float meterDb);
     static juce::Rectangle<float> valuePopupBox (juce::Rectangle<int> sliderBounds, float textWidth, float fontHeight, float scaleY, int editorWidth, int editorHeight);
@@ -147,8 +150,10 @@ private:
     DiskFrameWindow vuOnFrames;
     DiskFrameWindow vuOffFrames;
 
-    // Scaled copies of the embedded images at the current editor size.
+    // Scaled copies of the embedded images at the current editor size, and the black
+    // background with the faceplates over it, composed once for each resting look.
     ScaledPicture litPicture, unlitPicture;
+    juce::Image litPanel, darkPanel;
     ScaledPicture peakReductionKnobPicture, hfEmphasisKnobPicture, gainKnobPicture;
     ScaledPicture powerOnPicture, powerDimPicture, powerOffPicture;
     ScaledPicture modeSwitchPicture, linkSwitchPicture;

@@ -16,7 +16,7 @@ constexpr int blitRounding = 2;
     pixels (it keeps scaled copies to save work); the benchmark measures the difference.
     No value pop-up is drawn: these pictures are taken without a mouse.
 */
-inline juce::Image paintDirectly (TallowAudioProcessorEditor& editor)
+inline void paintDirectly (TallowAudioProcessorEditor& editor, juce::Graphics& g)
 {
     using Access = EditorTestAccess;
 
@@ -24,9 +24,6 @@ inline juce::Image paintDirectly (TallowAudioProcessorEditor& editor)
     const auto height = editor.getHeight();
     const auto scaleX = (float) width / 942.0f;
     const auto scaleY = (float) height / 948.0f;
-
-    juce::Image picture (juce::Image::ARGB, width, height, true);
-    juce::Graphics g (picture);
 
     const auto stretch = [&] (const juce::Image& image)
     { g.drawImage (image, 0, 0, width, height, 0, 0, image.getWidth(), image.getHeight()); };
@@ -102,7 +99,13 @@ inline juce::Image paintDirectly (TallowAudioProcessorEditor& editor)
 
     const auto& link = Access::stereoLinkButton (editor).getToggleState() ? Access::linkSwitchOn (editor) : Access::linkSwitchOff (editor);
     g.drawImage (link, width - (int) (scaleX * (float) link.getWidth()), height - (int) (scaleY * (float) link.getHeight()), (int) (scaleX * (float) link.getWidth()), (int) (scaleY * (float) link.getHeight()), 0, 0, link.getWidth(), link.getHeight());
+}
 
+inline juce::Image paintDirectly (TallowAudioProcessorEditor& editor)
+{
+    juce::Image picture (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    juce::Graphics g (picture);
+    paintDirectly (editor, g);
     return picture;
 }
 } // namespace edtest
