@@ -5,6 +5,7 @@
 
 #include <iterator>
 #include <memory>
+#include <ostream>
 
 /** Loading the built plug-ins as a host does, feeding them audio, and running the
     offline renderer, which drives the same processor class directly. */
@@ -17,6 +18,9 @@ enum class Format
 };
 
 juce::String formatName (Format);
+
+/** Names the format in test names and messages. */
+inline void PrintTo (Format format, std::ostream* os) { *os << formatName (format); }
 
 /** The plug-in's own parameters as a host should see them, in host index order. */
 struct ExpectedParameter

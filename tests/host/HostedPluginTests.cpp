@@ -193,6 +193,8 @@ struct RenderCase
     std::vector<std::tuple<const char*, const char*, const char*>> optionParameterText;
 };
 
+void PrintTo (const RenderCase& renderCase, std::ostream* os) { *os << renderCase.label; }
+
 const RenderCase renderCases[] {
     { "Defaults", {} },
     { "LimitDeepUnlinkedWithEmphasis",
