@@ -71,7 +71,9 @@ TEST_F (EditorAnimation, SwitchingBypassOffFadesBackSlowly)
         const auto level = Access::dimLevel (*editor);
 
         if (level > 0.0f)
+        {
             EXPECT_NEAR (level / previous, 0.846482f, 1.0e-5f) << "tick " << t;
+        }
 
         if (firstBelowFlickerGate == 0 && level < 0.02f)
             firstBelowFlickerGate = t;
@@ -276,7 +278,9 @@ TEST_P (EditorFlicker, PatchesKeepTheirSizeInsideTheEditorAndStayFaint)
         }
 
         if (alpha > 0.0f)
+        {
             ASSERT_TRUE (bounds.contains (area)) << "tick " << t << ": " << area.toString();
+        }
 
         previousAlpha = alpha;
     }
@@ -291,8 +295,8 @@ INSTANTIATE_TEST_SUITE_P (EditorSizes,
                                              PatchLimits { { 942, 948 }, { 220, 280 }, { 105, 145 } },
                                              PatchLimits { { 1884, 1896 }, { 440, 560 }, { 210, 290 } },
                                              PatchLimits { { 100, 100 }, { 23, 29 }, { 11, 15 } }),
-                          [] (const auto& info)
-                          { return edtest::sizeName (info.param.editorSize); });
+                          [] (const auto& instance)
+                          { return edtest::sizeName (instance.param.editorSize); });
 
 TEST_F (EditorAnimation, NoFlickerWhileBypassedOrFadingIn)
 {

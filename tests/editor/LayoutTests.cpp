@@ -84,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P (DocumentedSizes,
                                              juce::Point<int> (628, 632),
                                              juce::Point<int> (235, 237),
                                              juce::Point<int> (1884, 1896)),
-                          [] (const auto& info)
-                          { return edtest::sizeName (info.param); });
+                          [] (const auto& instance)
+                          { return edtest::sizeName (instance.param); });
 
 TEST (EditorLayoutTable, MatchesTheKnownPositions)
 {

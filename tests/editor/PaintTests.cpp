@@ -119,8 +119,12 @@ TEST_F (EditorPaint, EachKnobShowsTheFrameOfItsValue)
             EXPECT_TRUE (edtest::sameRegion (picture, withFrame (frame), area)) << knob.id << " at " << value;
 
             for (const auto& other : positions)
+            {
                 if (other.second != frame)
+                {
                     EXPECT_FALSE (edtest::sameRegion (picture, withFrame (other.second), area)) << knob.id << " at " << value;
+                }
+            }
         }
     }
 }
@@ -292,8 +296,8 @@ INSTANTIATE_TEST_SUITE_P (Sizes,
                                              juce::Point<int> (235, 237),
                                              juce::Point<int> (1884, 1896),
                                              juce::Point<int> (1001, 1007)),
-                          [] (const auto& info)
-                          { return edtest::sizeName (info.param); });
+                          [] (const auto& instance)
+                          { return edtest::sizeName (instance.param); });
 
 TEST_F (EditorPaint, AResizeRedrawsTheScaledCopiesAtTheNewSize)
 {
