@@ -26,10 +26,9 @@ enum class Streams
     both
 };
 
-/** Runs the binary and collects the streams asked for. */
-Run runBinary (const juce::StringArray& arguments, Streams streams)
+/** Runs the binary (or the command given in place of it) and collects the streams asked for. */
+Run runBinary (const juce::StringArray& arguments, Streams streams, juce::StringArray command = { renderBinary().getFullPathName() })
 {
-    juce::StringArray command { renderBinary().getFullPathName() };
     command.addArray (arguments);
 
     juce::ChildProcess process;
@@ -215,14 +214,23 @@ protected:
 
 TEST_F (RenderCommandLineFixture, UnreadableInputIsRefused)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
-
     writeGoodInput (folder);
-    ASSERT_TRUE (folder["in.wav"].setReadOnly (true));
     ::chmod (folder["in.wav"].getFullPathName().toRawUTF8(), 0);
 
-    const auto run = runBinary ({ folder["in.wav"].getFullPathName(), folder["out.wav"].getFullPathName() }, Streams::errors);
+    // Root reads every file, so as root the renderer runs as the unprivileged user
+    // "nobody", from a copy in the test's own folder that nobody may enter.
+    juce::StringArray command { renderBinary().getFullPathName() };
+
+    if (geteuid() == 0)
+    {
+        const auto copy = folder["ambrel-render"];
+        ASSERT_TRUE (renderBinary().copyFileTo (copy));
+        ::chmod (copy.getFullPathName().toRawUTF8(), 0755);
+        ::chmod (folder.get().getFullPathName().toRawUTF8(), 0777);
+        command = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy.getFullPathName() };
+    }
+
+    const auto run = runBinary ({ folder["in.wav"].getFullPathName(), folder["out.wav"].getFullPathName() }, Streams::errors, command);
 
     EXPECT_EQ (run.exitCode, 1);
     EXPECT_TRUE (run.output.contains ("cannot read input")) << run.output;
