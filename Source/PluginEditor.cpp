@@ -76,6 +76,92 @@ juce::Point<int> openingSize (int storedWidth, int storedHeight)
 
     return { juce::jmin (storedWidth, maximumWidth), juce::jmin (storedHeight, maximumHeight) };
 }
+
+//==============================================================================
+/** The two source lines (columns or rows) that one destination pixel blends, and the
+    weight of the second one, from 0 to 256. */
+struct SampleSpan
+{
+    int first, second, weight;
+};
+
+/** Where a pixel centre that maps to sourcePosition samples, exactly as JUCE's high-quality
+    image fill computes it: in 1/256 of a source pixel, half a pixel back, truncated. Past the
+    last full pair of lines JUCE averages only along the other axis, which is the same as
+    repeating the edge line with a weight of 0. */
+SampleSpan sampleSpan (float sourcePosition, int sourceSize)
+{
+    const auto position = (int) (sourcePosition * 256.0f) - 128;
+    const auto index = position >> 8;
+    const auto last = sourceSize - 1;
+
+    if (juce::isPositiveAndBelow (index, last))
+        return { index, index + 1, position & 255 };
+
+    const auto edge = juce::jlimit (0, last, index);
+    return { edge, edge, 0 };
+}
+
+/** Bilinear resampling of a premultiplied ARGB source into an ARGB result, with the source
+    mapped by an axis-aligned placement. The same sums as JUCE's 4-pixel average, done in two
+    passes: the two source rows are blended into 16-bit sums (255 x 256 fits), then pairs of
+    those along each destination row, with one rounding at the end, so the result matches a
+    Graphics draw with high resampling quality. */
+void resampleInto (const juce::Image& source, juce::Image& result, const juce::AffineTransform& placement)
+{
+    const juce::Image::BitmapData src (source, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData dst (result, juce::Image::BitmapData::writeOnly);
+    const auto toSource = placement.inverted();
+
+    juce::HeapBlock<SampleSpan> columns ((size_t) dst.width);
+
+    for (int x = 0; x < dst.width; ++x)
+    {
+        auto sourceX = (float) x + 0.5f, sourceY = 0.5f;
+        toSource.transformPoint (sourceX, sourceY);
+        columns[x] = sampleSpan (sourceX, src.width);
+    }
+
+    // Only the source columns that some destination pixel reads are blended.
+    const auto firstColumn = columns[0].first;
+    const auto numColumns = columns[dst.width - 1].second - firstColumn + 1;
+    juce::HeapBlock<juce::uint16> blendedRow ((size_t) numColumns * 4);
+
+    for (int y = 0; y < dst.height; ++y)
+    {
+        auto sourceX = 0.5f, sourceY = (float) y + 0.5f;
+        toSource.transformPoint (sourceX, sourceY);
+        const auto row = sampleSpan (sourceY, src.height);
+
+        const auto* top = src.getPixelPointer (firstColumn, row.first);
+        const auto* bottom = src.getPixelPointer (firstColumn, row.second);
+        const auto topWeight = (juce::uint32) (256 - row.weight), bottomWeight = (juce::uint32) row.weight;
+
+        for (int i = 0; i < numColumns; ++i)
+        {
+            for (int c = 0; c < 4; ++c)
+                blendedRow[i * 4 + c] = (juce::uint16) (top[c] * topWeight + bottom[c] * bottomWeight);
+
+            top += src.pixelStride;
+            bottom += src.pixelStride;
+        }
+
+        auto* out = dst.getLinePointer (y);
+
+        for (int x = 0; x < dst.width; ++x)
+        {
+            const auto& column = columns[x];
+            const auto* left = blendedRow + (column.first - firstColumn) * 4;
+            const auto* right = blendedRow + (column.second - firstColumn) * 4;
+            const auto leftWeight = (juce::uint32) (256 - column.weight), rightWeight = (juce::uint32) column.weight;
+
+            for (int c = 0; c < 4; ++c)
+                out[c] = (juce::uint8) ((left[c] * leftWeight + right[c] * rightWeight + 32768) >> 16);
+
+            out += dst.pixelStride;
+        }
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -118,9 +204,14 @@ juce::Image TallowAudioProcessorEditor::DiskFrameWindow::loadScaled (int frameIn
     const auto placement = juce::AffineTransform::scale (scale).translated ((resultWidth - sourceWidth * scale) / 2.0f,
                                                                             (resultHeight - sourceHeight * scale) / 2.0f);
 
-    juce::Graphics g (result);
-    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImageTransformed (source, placement);
+    // The picture of a Graphics draw with high resampling quality, but computed directly:
+    // through Graphics, JUCE's renderer spends most of the message thread's 33 ms tick on a
+    // meter-sized frame at the largest editor size, and the needle would drop frames.
+    if (source.getFormat() == juce::Image::ARGB)
+        resampleInto (source, result, placement);
+    else
+        resampleInto (source.convertedToFormat (juce::Image::ARGB), result, placement);
+
     return result;
 }
 
