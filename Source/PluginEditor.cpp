@@ -102,10 +102,17 @@ SampleSpan sampleSpan (float sourcePosition, int sourceSize)
     return { edge, edge, 0 };
 }
 
+/** Channels 0 and 2 (or 1 and 3) of a pixel in the two 32-bit halves of one integer, so that
+    one multiplication weights both: a weighted sum of weighted sums stays below 2^24. */
+juce::uint64 channelPair (const juce::uint8* pixel, int firstChannel)
+{
+    return pixel[firstChannel] | ((juce::uint64) pixel[firstChannel + 2] << 32);
+}
+
 /** Bilinear resampling of a premultiplied ARGB source into an ARGB result, with the source
     mapped by an axis-aligned placement. The same sums as JUCE's 4-pixel average, done in two
-    passes: the two source rows are blended into 16-bit sums (255 x 256 fits), then pairs of
-    those along each destination row, with one rounding at the end, so the result matches a
+    passes: the two source rows are blended into exact sums per channel, then pairs of those
+    along each destination row, with one rounding at the end, so the result matches a
     Graphics draw with high resampling quality. */
 void resampleInto (const juce::Image& source, juce::Image& result, const juce::AffineTransform& placement)
 {
@@ -125,7 +132,8 @@ void resampleInto (const juce::Image& source, juce::Image& result, const juce::A
     // Only the source columns that some destination pixel reads are blended.
     const auto firstColumn = columns[0].first;
     const auto numColumns = columns[dst.width - 1].second - firstColumn + 1;
-    juce::HeapBlock<juce::uint16> blendedRow ((size_t) numColumns * 4);
+    juce::HeapBlock<juce::uint64> evenSums ((size_t) numColumns), oddSums ((size_t) numColumns);
+    const juce::uint64 rounding = 0x0000800000008000;
 
     for (int y = 0; y < dst.height; ++y)
     {
@@ -135,13 +143,12 @@ void resampleInto (const juce::Image& source, juce::Image& result, const juce::A
 
         const auto* top = src.getPixelPointer (firstColumn, row.first);
         const auto* bottom = src.getPixelPointer (firstColumn, row.second);
-        const auto topWeight = (juce::uint32) (256 - row.weight), bottomWeight = (juce::uint32) row.weight;
+        const auto bottomWeight = (juce::uint64) row.weight, topWeight = 256 - bottomWeight;
 
         for (int i = 0; i < numColumns; ++i)
         {
-            for (int c = 0; c < 4; ++c)
-                blendedRow[i * 4 + c] = (juce::uint16) (top[c] * topWeight + bottom[c] * bottomWeight);
-
+            evenSums[i] = channelPair (top, 0) * topWeight + channelPair (bottom, 0) * bottomWeight;
+            oddSums[i] = channelPair (top, 1) * topWeight + channelPair (bottom, 1) * bottomWeight;
             top += src.pixelStride;
             bottom += src.pixelStride;
         }
@@ -150,14 +157,15 @@ void resampleInto (const juce::Image& source, juce::Image& result, const juce::A
 
         for (int x = 0; x < dst.width; ++x)
         {
-            const auto& column = columns[x];
-            const auto* left = blendedRow + (column.first - firstColumn) * 4;
-            const auto* right = blendedRow + (column.second - firstColumn) * 4;
-            const auto leftWeight = (juce::uint32) (256 - column.weight), rightWeight = (juce::uint32) column.weight;
+            const auto left = columns[x].first - firstColumn, right = columns[x].second - firstColumn;
+            const auto rightWeight = (juce::uint64) columns[x].weight, leftWeight = 256 - rightWeight;
+            const auto even = evenSums[left] * leftWeight + evenSums[right] * rightWeight + rounding;
+            const auto odd = oddSums[left] * leftWeight + oddSums[right] * rightWeight + rounding;
 
-            for (int c = 0; c < 4; ++c)
-                out[c] = (juce::uint8) ((left[c] * leftWeight + right[c] * rightWeight + 32768) >> 16);
-
+            out[0] = (juce::uint8) (even >> 16);
+            out[1] = (juce::uint8) (odd >> 16);
+            out[2] = (juce::uint8) (even >> 48);
+            out[3] = (juce::uint8) (odd >> 48);
             out += dst.pixelStride;
         }
     }

@@ -4,8 +4,12 @@
 //
 // Real meter frames are drawn into a temporary folder first, at the size the generator
 // ships (758 x 540) and at two larger sizes for comparison.
+//
+// "graphics" is the scaling step as a plain juce::Graphics draw (what the editor did at
+// first, kept here as the baseline); "loadScaled" is the editor's own frame loader.
 
 #include "Artwork.h"
+#include "PluginEditor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,7 +60,8 @@ public:
 
         for (int i = 0; i < framesPerFolder; ++i)
         {
-            const auto file = folder.getChildFile (juce::String (i) + ".png");
+            // Named as the editor's frame window expects them.
+            const auto file = folder.getChildFile (juce::String::formatted ("%04d.png", i + 1));
             art::writePng (painter.frame (i * (art::MeterPainter::numFrames - 1) / (framesPerFolder - 1)), file);
             files.add (file);
             bytes += file.getSize();
@@ -94,11 +99,64 @@ void decodeAndScale (benchmark::State& state, const FrameFolder* frames, Size me
         benchmark::DoNotOptimize (scaled.getPixelData());
     }
 }
+
+// A frame the editor has not seen lately: JUCE's image cache is emptied before each load.
+void decodeAndLoadScaled (benchmark::State& state, const FrameFolder* frames, Size meter)
+{
+    TallowAudioProcessorEditor::DiskFrameWindow window;
+    window.setFolder (frames->folder, framesPerFolder);
+    int next = 0;
+
+    for (auto _ : state)
+    {
+        juce::ImageCache::releaseUnusedImages();
+        auto scaled = window.loadScaled (next++ % framesPerFolder, meter.width, meter.height);
+        benchmark::DoNotOptimize (scaled.getPixelData());
+    }
+}
+
+// The scaling step alone, from decoded frames.
+void scaleOnlyGraphics (benchmark::State& state, const FrameFolder* frames, Size meter)
+{
+    juce::Array<juce::Image> sources;
+
+    for (const auto& file : frames->files)
+        sources.add (juce::ImageFileFormat::loadFrom (file));
+
+    int next = 0;
+
+    for (auto _ : state)
+    {
+        auto scaled = scaleToCover (sources[next++ % sources.size()], meter.width, meter.height);
+        benchmark::DoNotOptimize (scaled.getPixelData());
+    }
+}
+
+// The same through the editor, whose decodes are all in JUCE's image cache (held here so
+// that they stay): a file check, a cache look-up and the scaling.
+void scaleOnlyLoadScaled (benchmark::State& state, const FrameFolder* frames, Size meter)
+{
+    juce::Array<juce::Image> decoded;
+
+    for (const auto& file : frames->files)
+        decoded.add (juce::ImageCache::getFromFile (file));
+
+    TallowAudioProcessorEditor::DiskFrameWindow window;
+    window.setFolder (frames->folder, framesPerFolder);
+    int next = 0;
+
+    for (auto _ : state)
+    {
+        auto scaled = window.loadScaled (next++ % framesPerFolder, meter.width, meter.height);
+        benchmark::DoNotOptimize (scaled.getPixelData());
+    }
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     benchmark::Initialize (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce; // JUCE's image cache runs a timer
 
     art::Fonts fonts;
     if (const auto error = fonts.load (juce::File (AMBREL_FONT_DIR)); error.isNotEmpty())
@@ -117,13 +175,18 @@ int main (int argc, char** argv)
         benchmark::RegisterBenchmark ((juce::String ("decode/") + file.name).toRawUTF8(), decodeOnly, frames)->Unit (benchmark::kMillisecond);
 
         for (const auto& meter : meterSizes)
-            benchmark::RegisterBenchmark ((juce::String ("decode+scale/") + file.name + "/" + meter.name).toRawUTF8(), decodeAndScale, frames, meter)->Unit (benchmark::kMillisecond);
+        {
+            const auto sizes = juce::String (file.name) + "/" + meter.name;
+            benchmark::RegisterBenchmark (("decode+scale/graphics/" + sizes).toRawUTF8(), decodeAndScale, frames, meter)->Unit (benchmark::kMillisecond);
+            benchmark::RegisterBenchmark (("decode+scale/loadScaled/" + sizes).toRawUTF8(), decodeAndLoadScaled, frames, meter)->Unit (benchmark::kMillisecond);
+            benchmark::RegisterBenchmark (("scale/graphics/" + sizes).toRawUTF8(), scaleOnlyGraphics, frames, meter)->Unit (benchmark::kMillisecond);
+            benchmark::RegisterBenchmark (("scale/loadScaled/" + sizes).toRawUTF8(), scaleOnlyLoadScaled, frames, meter)->Unit (benchmark::kMillisecond);
+        }
     }
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     folders.clear();
-    juce::DeletedAtShutdown::deleteAll();
     return 0;
 }
