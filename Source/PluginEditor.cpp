@@ -10,8 +10,8 @@ namespace
 constexpr float designWidth = 942.0f;
 constexpr float designHeight = 948.0f;
 
-constexpr int minimumWidth = 235;
-constexpr int minimumHeight = 237;
+constexpr int minimumWidth = TallowAudioProcessor::minimumEditorWidth;
+constexpr int minimumHeight = TallowAudioProcessor::minimumEditorHeight;
 constexpr int maximumWidth = 1884;
 constexpr int maximumHeight = 1896;
 constexpr int fallbackWidth = 628;
