@@ -20,8 +20,8 @@ juce::Image drawLamp (LampLook look);
 // A bat-handle toggle switch on its own transparent image; the lever points up or down.
 juce::Image drawToggleSwitch (int width, int height, juce::Point<float> pivot, bool leverUp);
 
-juce::Image drawKnobFrame (const KnobSpec& spec, int frame);
-juce::Image drawKnobStrip (const KnobSpec& spec);
+juce::Image drawKnobFrame (const KnobSpec& knob, int frame);
+juce::Image drawKnobStrip (const KnobSpec& knob);
 
 //==============================================================================
 // The needle meter. The parts that never move are drawn once; each frame only adds

@@ -107,9 +107,9 @@ namespace
     //==============================================================================
     // Everything that is engraved and back-lit, drawn white on transparent: the
     // alpha of this image is the lettering mask.
-    void drawKnobScale (juce::Graphics& g, const Fonts& fonts, const KnobSpec& spec)
+    void drawKnobScale (juce::Graphics& g, const Fonts& fonts, const KnobSpec& knob)
     {
-        const auto centre = spec.centre();
+        const auto centre = knob.centre();
         constexpr int ticks = 21;
 
         for (int i = 0; i < ticks; ++i)
@@ -121,14 +121,14 @@ namespace
             g.drawLine ({ inner, outer }, major ? 2.6f : 1.6f);
         }
 
-        for (int i = 0; i < spec.marks.size(); ++i)
+        for (int i = 0; i < knob.marks.size(); ++i)
         {
-            const auto angle = knobAngle ((float) i / (float) (spec.marks.size() - 1));
-            drawTextAt (g, spec.marks[i], centre.getPointOnCircumference (106.0f, angle), fonts.engraving (15.0f).withExtraKerningFactor (0.0f));
+            const auto angle = knobAngle ((float) i / (float) (knob.marks.size() - 1));
+            drawTextAt (g, knob.marks[i], centre.getPointOnCircumference (106.0f, angle), fonts.engraving (15.0f).withExtraKerningFactor (0.0f));
         }
 
-        drawTextAt (g, spec.title, { centre.x, 62.0f }, fonts.engraving (22.0f));
-        drawTextAt (g, spec.unit, centre.translated (0.0f, 97.0f), fonts.engravingLight (15.0f));
+        drawTextAt (g, knob.title, { centre.x, 62.0f }, fonts.engraving (22.0f));
+        drawTextAt (g, knob.unit, centre.translated (0.0f, 97.0f), fonts.engravingLight (15.0f));
     }
 
     void drawPowerGlyph (juce::Graphics& g, juce::Point<float> centre, float radius)
@@ -177,8 +177,8 @@ namespace
         juce::Graphics g (mask);
         g.setColour (juce::Colours::white);
 
-        for (const auto& spec : knobSpecs())
-            drawKnobScale (g, fonts, spec);
+        for (const auto& knob : knobSpecs())
+            drawKnobScale (g, fonts, knob);
 
         const auto lamp = layout::lampArea.toFloat().getCentre();
         drawPowerGlyph (g, lamp.translated (-76.0f, 0.0f), 11.0f);

@@ -167,16 +167,16 @@ namespace
     };
 } // namespace
 
-juce::Image drawKnobFrame (const KnobSpec& spec, int frame)
+juce::Image drawKnobFrame (const KnobSpec& knob, int frame)
 {
-    return KnobPainter (spec.cell).frame (frame);
+    return KnobPainter (knob.cell).frame (frame);
 }
 
-juce::Image drawKnobStrip (const KnobSpec& spec)
+juce::Image drawKnobStrip (const KnobSpec& knob)
 {
-    const KnobPainter painter (spec.cell);
-    const auto cellW = spec.cell.getWidth();
-    const auto cellH = spec.cell.getHeight();
+    const KnobPainter painter (knob.cell);
+    const auto cellW = knob.cell.getWidth();
+    const auto cellH = knob.cell.getHeight();
 
     auto strip = newImage (cellW * knobColumns, cellH * knobRows);
     juce::Graphics g (strip);
