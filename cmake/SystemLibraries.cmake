@@ -1,8 +1,11 @@
 # Debian's JUCE modules carry none of the third-party codec sources that upstream bundles
-# (their juce_core.h forces JUCE_INCLUDE_*_CODE to 0), so every target that compiles the
-# modules must link the system libraries instead.
-find_package (PkgConfig REQUIRED)
-pkg_check_modules (AMBREL_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisfile vorbisenc ogg libpng libjpeg zlib)
-
+# (their juce_core.h forces JUCE_INCLUDE_*_CODE to 0), so on Linux every target that
+# compiles the modules links the system libraries instead. Upstream JUCE on macOS and
+# Windows compiles its own copies and needs nothing here.
 add_library (ambrel_system_libraries INTERFACE)
-target_link_libraries (ambrel_system_libraries INTERFACE PkgConfig::AMBREL_CODECS)
+
+if (UNIX AND NOT APPLE)
+    find_package (PkgConfig REQUIRED)
+    pkg_check_modules (AMBREL_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisfile vorbisenc ogg libpng libjpeg zlib)
+    target_link_libraries (ambrel_system_libraries INTERFACE PkgConfig::AMBREL_CODECS)
+endif()
