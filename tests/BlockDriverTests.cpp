@@ -267,3 +267,39 @@ TEST (BlockDriver, ProcessingWithoutPrepareUses44100)
     const auto out = test::run (*p, signal, 100, 100, 1377);
     expectIdentical (out, test::makeBuffer (2, 100, signal, 1377), 0, 100);
 }
+
+TEST (BlockDriver, TheSoundDoesNotDependOnTheBlockSize)
+{
+    // Parameters are read once per block, so with fixed settings every block size,
+    // from single samples to blocks far larger than announced, gives the same audio.
+    const auto signal = test::noise (0.9f, 21);
+    auto reference = test::makeProcessor (2, 44100.0, 512);
+    const auto expected = test::run (*reference, signal, 70000, 512);
+
+    for (auto blockSize : { 1, 37, 4096, 70000 })
+    {
+        SCOPED_TRACE ("block size " + juce::String (blockSize));
+        auto p = test::makeProcessor (2, 44100.0, 512);
+        expectIdentical (test::run (*p, signal, 70000, blockSize), expected, 0, 70000);
+    }
+}
+
+TEST (BlockDriver, BuffersWithNoChannelsOrAnExtraChannel)
+{
+    auto p = test::makeProcessor (2, 48000.0, 256);
+    juce::MidiBuffer midi;
+
+    juce::AudioBuffer<float> none (0, 256);
+    p->processBlock (none, midi);
+    EXPECT_EQ (p->meterReductionDb.load(), 0.0f) << "silence leaves the meter at rest";
+
+    // A third channel is not leveled: outside a fade it passes as it came.
+    auto three = test::makeBuffer (3, 256, test::noise (0.9f, 4));
+    const auto original = three;
+    p->processBlock (three, midi);
+
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ (three.getSample (2, i), original.getSample (2, i)) << i;
+
+    EXPECT_NE (three.getSample (0, 100), original.getSample (0, 100)) << "the first two are";
+}
