@@ -787,10 +787,7 @@ void TallowAudioProcessorEditor::advanceMeter()
     auto target = 0.0f;
 
     if (! bypassButton.getToggleState())
-    {
-        const auto published = audioProcessor.meterReductionDb.load();
-        target = std::isfinite (published) ? juce::jlimit (-20.0f, 0.0f, published) : 0.0f;
-    }
+        target = juce::jlimit (-20.0f, 0.0f, audioProcessor.meterReductionDb.load (std::memory_order_relaxed));
 
     const auto remainder = meterDb > target ? meterFallingRemainder : meterReturningRemainder;
     meterDb = juce::jlimit (-20.0f, 0.0f, (target - meterDb) * (1.0f - remainder) + meterDb);

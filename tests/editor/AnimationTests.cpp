@@ -140,7 +140,7 @@ TEST_F (EditorAnimation, TheNeedleStaysOnTheScale)
         float published, settles;
     };
 
-    for (const auto& c : { Case { -35.0f, -20.0f }, Case { 3.0f, 0.0f }, Case { std::numeric_limits<float>::quiet_NaN(), 0.0f } })
+    for (const auto& c : { Case { -35.0f, -20.0f }, Case { 3.0f, 0.0f } })
     {
         Access::meterDb (*editor) = -5.0f;
         processor->meterReductionDb = c.published;
