@@ -23,6 +23,20 @@ void expectIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer
         for (int i = from; i < to; ++i)
             ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "channel " << ch << " sample " << i;
 }
+
+/** Two processors at 48 kHz that have heard the same first samples of a signal. */
+struct Twins
+{
+    std::unique_ptr<TallowAudioProcessor> p, twin;
+};
+
+Twins warmedTwins (const test::Signal& signal, int warmUpSamples, int blockSize)
+{
+    Twins t { test::makeProcessor (2, 48000.0, blockSize), test::makeProcessor (2, 48000.0, blockSize) };
+    test::run (*t.p, signal, warmUpSamples, blockSize);
+    test::run (*t.twin, signal, warmUpSamples, blockSize);
+    return t;
+}
 } // namespace
 
 TEST (BlockDriver, FadeLengthIsEightMillisecondsAtEveryRate)
@@ -58,12 +72,8 @@ TEST (BlockDriver, FadeLengthIsEightMillisecondsAtEveryRate)
 
 TEST (BlockDriver, FadeIntoBypassAt48kFollowsTheSineCosineLawAcrossBlocks)
 {
-    auto p = test::makeProcessor (2, 48000.0, 100);
-    auto twin = test::makeProcessor (2, 48000.0, 100);
     const auto signal = test::sine (0.9f, 300.0f, 48000.0);
-
-    test::run (*p, signal, 4800, 100);
-    test::run (*twin, signal, 4800, 100);
+    auto [p, twin] = warmedTwins (signal, 4800, 100);
 
     test::setText (*p, "bypass", "On");
     const auto out = test::run (*p, signal, 1000, 100, 4800);
@@ -176,11 +186,8 @@ TEST (BlockDriver, FullyBypassedOutputIsTheInputUntouched)
 
 TEST (BlockDriver, HostBypassTouchesNothing)
 {
-    auto p = test::makeProcessor (2, 48000.0, 256);
-    auto twin = test::makeProcessor (2, 48000.0, 256);
     const auto signal = test::noise (0.9f, 3);
-    test::run (*p, signal, 2560, 256);
-    test::run (*twin, signal, 2560, 256);
+    auto [p, twin] = warmedTwins (signal, 2560, 256);
     test::setText (*p, "bypass", "On");
     test::setText (*twin, "bypass", "On");
     test::run (*p, signal, 128, 128, 2560); // a fade into bypass is under way
@@ -207,11 +214,8 @@ TEST (BlockDriver, HostBypassTouchesNothing)
 
 TEST (BlockDriver, AnEmptyBlockChangesNothing)
 {
-    auto p = test::makeProcessor (2, 48000.0, 256);
-    auto twin = test::makeProcessor (2, 48000.0, 256);
     const auto signal = test::sine (0.9f, 100.0f, 48000.0);
-    test::run (*p, signal, 2560, 256);
-    test::run (*twin, signal, 2560, 256);
+    auto [p, twin] = warmedTwins (signal, 2560, 256);
 
     test::setText (*p, "bypass", "On");
     juce::AudioBuffer<float> empty (2, 0);
