@@ -33,9 +33,7 @@ juce_add_plugin (Ambrel
     AU_MAIN_TYPE kAudioUnitType_Effect
     LV2URI "${AMBREL_LV2_URI}")
 
-target_sources (Ambrel PRIVATE
-    Source/PluginProcessor.cpp
-    Source/PluginEditor.cpp)
+add_subdirectory (Source)   # the plug-in's own sources, listed by folder
 
 target_compile_definitions (Ambrel
     PUBLIC
