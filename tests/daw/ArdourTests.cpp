@@ -34,6 +34,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <iostream>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -87,18 +88,29 @@ public:
     {
     }
 
-    juce::AudioProcessorParameter& operator[] (const juce::String& name) const
+    /** NaN for a name the plug-in does not have, which no check accepts. */
+    float stored (const juce::String& name, const juce::String& text) const
+    {
+        auto* parameter = find (name);
+        return parameter != nullptr ? parameter->getValueForText (text) : std::numeric_limits<float>::quiet_NaN();
+    }
+
+    float defaultValue (const juce::String& name) const
+    {
+        auto* parameter = find (name);
+        return parameter != nullptr ? parameter->getDefaultValue() : std::numeric_limits<float>::quiet_NaN();
+    }
+
+private:
+    juce::AudioProcessorParameter* find (const juce::String& name) const
     {
         for (auto* parameter : processor->getParameters())
             if (parameter->getName (100) == name)
-                return *parameter;
+                return parameter;
 
-        throw std::runtime_error (("no parameter " + name).toStdString());
+        return nullptr;
     }
 
-    float stored (const juce::String& name, const juce::String& text) const { return (*this)[name].getValueForText (text); }
-
-private:
     std::unique_ptr<juce::AudioProcessor> processor;
 };
 
@@ -504,7 +516,7 @@ protected:
         for (const auto& s : settings)
         {
             const auto key = moment + "." + luaKey (s.name);
-            const auto expected = text != nullptr ? words.stored (s.name, s.*text) : words[s.name].getDefaultValue();
+            const auto expected = text != nullptr ? words.stored (s.name, s.*text) : words.defaultValue (s.name);
             EXPECT_NEAR (visit->value (key), expected, 1.0e-6f) << s.name << ": Ardour shows " << visit->text (key);
         }
     }
