@@ -1,3 +1,5 @@
+// Tests of the saved state: the block's layout, the stored fixtures byte for byte, the round trip, damaged and foreign blocks, the loading rules and concurrent saves.
+#include "PluginState.h"
 #include "TestHelpers.h"
 
 namespace
@@ -205,9 +207,15 @@ TEST (State, DamagedOrForeignBlocksChangeNothing)
         { "text cut short by its length", withLength (good, 60) },
     };
 
+    ASSERT_NE (PluginState::parseBlock (good.getData(), (int) good.getSize()), nullptr);
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        // Only the foreign root is a readable block; it is refused for what it holds.
+        const auto wellFormed = juce::String (c.what) == "other root";
+        EXPECT_EQ (PluginState::parseBlock (c.block.getData(), (int) c.block.getSize()) != nullptr, wellFormed);
+
         TallowAudioProcessor p;
         test::setText (p, "gain", "+20");
         p.setEditorSize (700, 705);
