@@ -1,4 +1,9 @@
+// The plug-in instance the host drives: its buses, its parameter tree, its answers to the host, and the wiring of the signal path.
 #pragma once
+
+#include "PluginState.h"
+#include "dsp/BypassFade.h"
+#include "dsp/Leveler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -77,45 +82,15 @@ public:
 
 private:
     //==============================================================================
-    /** Runs the leveling pass over channels 0 and 1 and returns the block's deepest
-        reduction for the meter, in dB from -20 to 0. */
-    float levelBlock (juce::AudioBuffer<float>& buffer, float sampleRate);
-    float detectSlot (int slot, float input, float emphasisAmount, float lowpassCoefficient, float averaging) noexcept;
-    void smoothSlotReduction (int slot, float target, float attack, float release60, float release700) noexcept;
-    void restartNonFiniteSlots() noexcept;
-
-    void applyBypassFade (juce::AudioBuffer<float>& buffer);
-    void smoothMeter (float blockReductionDb, int numSamples, float sampleRate) noexcept;
-    void takeDryCopy (const juce::AudioBuffer<float>& buffer);
+    Leveler::Settings readLevelerSettings() const noexcept;
     void clearOutputsWithoutInput (juce::AudioBuffer<float>& buffer) const;
-    void storeEditorSizeInState();
-    void addMissingParameterChildren (juce::ValueTree& loaded) const;
 
-    static int fadeLengthFor (float sampleRate) noexcept;
-
-    //==============================================================================
-    // Leveling state, one per channel slot; touched by the audio thread and prepareToPlay only.
-    float emphasisLowpass[2] {};
-    float meanSquare[2] {};
-    float reductionDb[2] {};
-
+    // Touched by the audio thread and prepareToPlay only.
     float currentSampleRate = 44100.0f;
+    Leveler leveler;
+    BypassFade bypassFade;
 
-    int fadeLength = 0;
-    int fadeRemaining = 0;
-    int fadeDirection = 0;
-    bool bypassTarget = false;
-    bool bypassActive = false;
-
-    // The unprocessed side of the bypass cross-fade, sized in prepareToPlay so that
-    // blocks up to the announced size copy into it without allocating.
-    juce::AudioBuffer<float> dryBuffer;
-
-    // JUCE keeps the parameter tree's own lock private, so the state tree's root
-    // properties (written by setEditorSize on the message thread) and the copy or
-    // replacement of the whole tree (on the host's thread) are serialised by this one.
-    // Always taken after editorSizeLock, never before it.
-    juce::CriticalSection stateTreeLock;
+    PluginState pluginState { parameters };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TallowAudioProcessor)
 };

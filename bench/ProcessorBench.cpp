@@ -1,3 +1,4 @@
+// The audio path's benchmark: processBlock in Comp, in Limit and bypassed, against a plain copy of the same audio.
 #include "PluginProcessor.h"
 
 #include <benchmark/benchmark.h>

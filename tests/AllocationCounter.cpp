@@ -1,3 +1,4 @@
+// Replacements of malloc, operator new and their kin that count the calling thread's allocations and forward to glibc.
 #include "AllocationCounter.h"
 
 #include <cstdlib>

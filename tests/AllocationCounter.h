@@ -1,3 +1,4 @@
+// A counter of the calling thread's heap allocations, with which the real-time tests prove that the audio thread allocates nothing.
 #pragma once
 
 #include <cstddef>

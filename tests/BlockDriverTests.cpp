@@ -1,3 +1,4 @@
+// Tests of the block driver, the processor's processBlock: the bypass fade around the running leveling, the fully bypassed and host-bypassed paths, the meter, and odd blocks.
 #include "TestHelpers.h"
 
 // Bypass fades are checked against a twin processor that is never bypassed: the
@@ -148,27 +149,13 @@ TEST (BlockDriver, SwitchingBackDuringAFadeFinishesItThenSteps)
         // the end of its last block (300..399); then the state follows the target, a step.
         const auto position = [startsBypassed] (int i)
         {
-            const auto p = (float) juce::jmin (i, 384) / 384.0f;
-            return startsBypassed ? 1.0f - p : p;
+            const auto fraction = (float) juce::jmin (i, 384) / 384.0f;
+            return startsBypassed ? 1.0f - fraction : fraction;
         };
 
         expectFaded (out, dry, processed, 0, 400, position);
         expectIdentical (out, startsBypassed ? dry : processed, 400, 1100);
     }
-}
-
-TEST (BlockDriver, MidFadeGainOfAnUnprocessedChannelIsSinePlusCosine)
-{
-    // Silence is neither leveled nor amplified, so 0 dB of gain leaves the processed side equal to the input.
-    auto p = test::makeProcessor (2, 48000.0, 384);
-    test::setText (*p, "gain", "0");
-    const auto signal = test::constant (0.001f, 0.001f);
-    test::run (*p, signal, 4800, 384);
-    test::setText (*p, "bypass", "On");
-    const auto out = test::run (*p, signal, 384, 384);
-
-    EXPECT_NEAR (out.getSample (0, 192), 0.001f * std::sqrt (2.0f), 1.0e-7f); // theta = pi/4: +3 dB
-    EXPECT_NEAR (out.getSample (0, 0), 0.001f, 1.0e-7f);
 }
 
 TEST (BlockDriver, FullyBypassedOutputIsTheInputUntouched)

@@ -1,3 +1,5 @@
+// Tests of the parameter set: the layout hosts see, the value-to-unit mappings, the text forms both ways and the words that turn a switch on.
+#include "Parameters.h"
 #include "TestHelpers.h"
 
 namespace
@@ -19,6 +21,40 @@ const ParameterCase parameterTable[] = {
     { "stereoLink", "Stereo Link", 1.0f, "On", "" },
     { "bypass", "Bypass", 0.0f, "Off", "" },
 };
+
+bool isSwitch (const juce::String& id)
+{
+    return id == Parameters::IDs::mode || id == Parameters::IDs::stereoLink || id == Parameters::IDs::bypass;
+}
+
+/** The unit's own conversions, chosen by ID as a host chooses a parameter. */
+float storedFromText (const juce::String& id, const juce::String& text)
+{
+    if (id == Parameters::IDs::peakReduction)
+        return Parameters::peakReductionFromText (text);
+
+    if (id == Parameters::IDs::gain)
+        return Parameters::gainFromText (text);
+
+    if (id == Parameters::IDs::hfEmphasis)
+        return Parameters::hfEmphasisFromText (text);
+
+    return Parameters::meansOn (id, text) ? 1.0f : 0.0f;
+}
+
+juce::String textFromStored (const juce::String& id, float stored)
+{
+    if (id == Parameters::IDs::peakReduction)
+        return Parameters::peakReductionToText (stored);
+
+    if (id == Parameters::IDs::gain)
+        return Parameters::gainToText (stored);
+
+    if (id == Parameters::IDs::hfEmphasis)
+        return Parameters::hfEmphasisToText (stored);
+
+    return Parameters::switchToText (id, Parameters::isOn (stored));
+}
 } // namespace
 
 TEST (Parameters, SixInHostOrderWithNamesDefaultsAndLabels)
@@ -35,6 +71,7 @@ TEST (Parameters, SixInHostOrderWithNamesDefaultsAndLabels)
         SCOPED_TRACE (expected.id);
 
         EXPECT_EQ (param->getParameterID(), expected.id);
+        EXPECT_EQ (juce::String (Parameters::IDs::inHostOrder[index]), expected.id);
         EXPECT_EQ (param->getName (100), expected.name);
         EXPECT_EQ (param->getLabel(), expected.label);
         EXPECT_EQ (param->getCurrentValueAsText(), expected.defaultText);
@@ -42,6 +79,7 @@ TEST (Parameters, SixInHostOrderWithNamesDefaultsAndLabels)
         EXPECT_FLOAT_EQ (p.parameters.getRawParameterValue (expected.id)->load(), expected.defaultStored);
         EXPECT_TRUE (param->isAutomatable());
         EXPECT_FALSE (param->isMetaParameter());
+        EXPECT_EQ (param->getVersionHint(), 1);
 
         const auto& range = param->getNormalisableRange();
         EXPECT_EQ (range.start, 0.0f);
@@ -49,16 +87,69 @@ TEST (Parameters, SixInHostOrderWithNamesDefaultsAndLabels)
 
         if (dynamic_cast<juce::AudioParameterFloat*> (param) != nullptr)
         {
+            EXPECT_FALSE (isSwitch (expected.id));
             EXPECT_EQ (range.interval, 0.0f);
             EXPECT_EQ (range.skew, 1.0f);
         }
         else
         {
+            EXPECT_TRUE (isSwitch (expected.id));
             EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (param), nullptr);
         }
     }
 
     EXPECT_EQ (p.getBypassParameter(), nullptr) << "bypass is an ordinary parameter, not the host's";
+}
+
+TEST (Parameters, StoredValuesStandForDecibelsAndPercent)
+{
+    struct Case
+    {
+        float stored, thresholdDb, gainDb, percent;
+    };
+
+    const Case cases[] = {
+        { 0.0f, -10.0f, -12.0f, 0.0f },
+        { 0.25f, -20.0f, 0.0f, 25.0f },
+        { 0.5f, -30.0f, 12.0f, 50.0f },
+        { 11.0f / 24.0f, -28.333334f, 10.0f, 45.833334f },
+        { 1.0f, -50.0f, 36.0f, 100.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        EXPECT_FLOAT_EQ (Parameters::thresholdDb (c.stored), c.thresholdDb);
+        EXPECT_FLOAT_EQ (Parameters::gainDb (c.stored), c.gainDb);
+        EXPECT_FLOAT_EQ (Parameters::emphasisPercent (c.stored), c.percent);
+
+        EXPECT_FLOAT_EQ (Parameters::storedForThresholdDb (c.thresholdDb), c.stored);
+        EXPECT_FLOAT_EQ (Parameters::storedForGainDb (c.gainDb), c.stored);
+        EXPECT_FLOAT_EQ (Parameters::storedForEmphasisPercent (c.percent), c.stored);
+    }
+
+    // Beyond the scale, the stored value stops at its ends.
+    EXPECT_EQ (Parameters::storedForThresholdDb (-70.0f), 1.0f);
+    EXPECT_EQ (Parameters::storedForThresholdDb (0.0f), 0.0f);
+    EXPECT_EQ (Parameters::storedForGainDb (50.0f), 1.0f);
+    EXPECT_EQ (Parameters::storedForGainDb (-20.0f), 0.0f);
+    EXPECT_EQ (Parameters::storedForEmphasisPercent (-1.0f), 0.0f);
+
+    EXPECT_EQ (Parameters::displayedRange (Parameters::IDs::peakReduction), juce::Range<float> (-50.0f, -10.0f));
+    EXPECT_EQ (Parameters::displayedRange (Parameters::IDs::gain), juce::Range<float> (-12.0f, 36.0f));
+    EXPECT_EQ (Parameters::displayedRange (Parameters::IDs::hfEmphasis), juce::Range<float> (0.0f, 100.0f));
+    EXPECT_TRUE (Parameters::displayedRange (Parameters::IDs::bypass).isEmpty());
+}
+
+TEST (Parameters, TextsShowTheMappedValues)
+{
+    // One source of truth: what the text says is what the mapping gives, to one decimal.
+    for (int step = 0; step <= 1000; ++step)
+    {
+        const auto stored = (float) step / 1000.0f;
+        ASSERT_EQ (Parameters::peakReductionToText (stored), juce::String ((double) Parameters::thresholdDb (stored), 1)) << stored;
+        ASSERT_EQ (Parameters::gainToText (stored).trimCharactersAtStart ("+"), juce::String ((double) Parameters::gainDb (stored), 1)) << stored;
+    }
 }
 
 TEST (Parameters, TextToStoredValue)
@@ -104,6 +195,10 @@ TEST (Parameters, TextToStoredValue)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.id) + " <- \"" + c.text + "\"");
+        EXPECT_FLOAT_EQ (storedFromText (c.id, c.text), c.stored);
+        EXPECT_EQ (textFromStored (c.id, storedFromText (c.id, c.text)), c.readsBack);
+
+        // The same through the parameter a host sees.
         TallowAudioProcessor p;
         auto& param = test::parameter (p, c.id);
 
@@ -146,12 +241,61 @@ TEST (Parameters, StoredValueToText)
         { "bypass", 1.0f, "On" },
     };
 
+    TallowAudioProcessor p;
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.id) + " = " + juce::String (c.stored));
-        TallowAudioProcessor p;
+        EXPECT_EQ (textFromStored (c.id, c.stored), c.text);
+
         auto& param = test::parameter (p, c.id);
         EXPECT_EQ (param.getText (param.convertTo0to1 (c.stored), 0), c.text);
         EXPECT_EQ (param.getText (param.convertTo0to1 (c.stored), 2), c.text) << "texts are never shortened";
+    }
+}
+
+TEST (Parameters, WordsThatTurnASwitchOnOrClearlyOff)
+{
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        bool on, clearlyOff;
+    };
+
+    const Case cases[] = {
+        { "mode", "Limit", true, false },
+        { "mode", " LIMIT ", true, false },
+        { "mode", "on", true, false },
+        { "mode", "TRUE", true, false },
+        { "mode", "1", true, false },
+        { "mode", "Comp", false, true },
+        { "mode", "off", false, true },
+        { "mode", "false", false, true },
+        { "mode", "0", false, true },
+        { "mode", "yes", false, false },
+        { "stereoLink", "On", true, false },
+        { "stereoLink", "limit", false, false },
+        { "stereoLink", "Off", false, true },
+        { "stereoLink", "comp", false, false },
+        { "bypass", " 1 ", true, false },
+        { "bypass", "FALSE", false, true },
+        { "bypass", "", false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " \"" + c.text + "\"");
+        const auto word = juce::String (c.text).trim().toLowerCase();
+        EXPECT_EQ (Parameters::meansOn (c.id, c.text), c.on);
+        EXPECT_EQ (Parameters::onWords (c.id).contains (word), c.on);
+        EXPECT_EQ (Parameters::offWords (c.id).contains (word), c.clearlyOff);
+    }
+
+    // Each switch's own texts are among its words.
+    for (auto* id : { Parameters::IDs::mode, Parameters::IDs::stereoLink, Parameters::IDs::bypass })
+    {
+        EXPECT_TRUE (Parameters::meansOn (id, Parameters::switchToText (id, true))) << id;
+        EXPECT_TRUE (Parameters::offWords (id).contains (Parameters::switchToText (id, false).toLowerCase())) << id;
     }
 }

@@ -1,4 +1,7 @@
+// Tests of the processor itself: its answers to the host, the bus layouts, the editor size, and the parameters reaching the signal path.
+#include "Parameters.h"
 #include "TestHelpers.h"
+#include "dsp/Leveler.h"
 
 TEST (Processor, FixedAnswersToTheHost)
 {
@@ -112,4 +115,82 @@ TEST (Processor, FreshStateTreeHasNoEditorSizeUntilOneIsStoredOrSaved)
     EXPECT_EQ (p.editorHeight, 711);
     EXPECT_FALSE (p.parameters.state.hasProperty ("uiW"));
     EXPECT_EQ (p.parameters.state.getType().toString(), "PARAMS");
+}
+
+TEST (Processor, OutputGainFollowsItsText)
+{
+    for (auto [text, db] : { std::pair { "-12", -12.0f }, { "0", 0.0f }, { "+10", 10.0f }, { "+36", 36.0f } })
+    {
+        auto p = test::makeProcessor (2, 48000.0);
+        test::setText (*p, "gain", text);
+        const auto out = test::run (*p, test::constant (0.001f, -0.001f), 4096, 512);
+        EXPECT_NEAR (test::toDb (out.getSample (0, 4095) / 0.001f), db, 1.0e-3f) << text;
+        EXPECT_NEAR (test::toDb (out.getSample (1, 4095) / -0.001f), db, 1.0e-3f) << text;
+    }
+}
+
+TEST (Processor, ParameterChangesActAtTheNextBlockAsSteps)
+{
+    auto p = test::makeProcessor (2, 48000.0);
+    test::setText (*p, "gain", "0");
+    test::setText (*p, "peakReduction", "-50");
+    const auto x = 0.001f; // -60 dBFS, below every threshold
+    auto out = test::run (*p, test::constant (x, x), 512, 512);
+    EXPECT_NEAR (out.getSample (0, 511), x, 1.0e-7f);
+
+    test::setText (*p, "gain", "+6");
+    out = test::run (*p, test::constant (x, x), 512, 512);
+    EXPECT_NEAR (out.getSample (0, 0), x * std::pow (10.0f, 6.0f / 20.0f), 1.0e-7f) << "no ramp";
+}
+
+TEST (Processor, LevelsWithTheSettingsTheParametersShow)
+{
+    // The processor hands the leveling pass the mapped values of its parameters, bit for bit.
+    struct Case
+    {
+        const char *peakReduction, *gain, *mode, *hfEmphasis, *stereoLink;
+    };
+
+    const Case cases[] = {
+        { "-30", "+10", "Comp", "0", "On" },
+        { "-42.5", "+3.7", "Limit", "65", "Off" },
+        { "-17", "-4", "Limit", "100", "On" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.peakReduction) + " " + c.gain + " " + c.mode + " " + c.hfEmphasis + " " + c.stereoLink);
+        auto p = test::makeProcessor (2, 44100.0, 256);
+        test::setText (*p, "peakReduction", c.peakReduction);
+        test::setText (*p, "gain", c.gain);
+        test::setText (*p, "mode", c.mode);
+        test::setText (*p, "hfEmphasis", c.hfEmphasis);
+        test::setText (*p, "stereoLink", c.stereoLink);
+
+        Leveler::Settings settings;
+        settings.thresholdDb = Parameters::thresholdDb (p->peakReductionParam->load());
+        settings.outputGainDb = Parameters::gainDb (p->gainParam->load());
+        settings.limit = Parameters::isOn (p->modeParam->load());
+        settings.emphasis = p->hfEmphasisParam->load();
+        settings.link = p->stereoLinkParam->load();
+
+        Leveler leveler;
+        leveler.prepare (44100.0f);
+        leveler.setSettings (settings);
+
+        const auto signal = test::noise (0.9f, 5);
+        const juce::ScopedNoDenormals noDenormals; // as the processor runs it
+        const auto out = test::run (*p, signal, 8192, 256);
+        const auto expected = test::run (
+            2,
+            [&leveler] (juce::AudioBuffer<float>& b)
+            { leveler.process (b); },
+            signal,
+            8192,
+            256);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 8192; ++i)
+                ASSERT_EQ (out.getSample (ch, i), expected.getSample (ch, i)) << "channel " << ch << " sample " << i;
+    }
 }

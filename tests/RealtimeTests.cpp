@@ -1,3 +1,4 @@
+// Tests that the audio thread never allocates: processBlock in every bypass state, at smaller and larger blocks, and the host's bypass.
 #include "AllocationCounter.h"
 #include "TestHelpers.h"
 
@@ -29,6 +30,8 @@ TEST (Realtime, TheCounterSeesAllocations)
     escape = buffer.getWritePointer (0);
     juce::String text ("more than a few characters, so that it needs the heap");
     escape = (void*) text.toRawUTF8();
+    void* const lastAllocation = escape;
+    EXPECT_NE (lastAllocation, nullptr);
     EXPECT_GE (counter.count(), 3u);
 }
 

@@ -1,3 +1,5 @@
+// Tests of the saved state: the block's layout, the stored fixtures byte for byte, the round trip, damaged and foreign blocks, the loading rules and concurrent saves.
+#include "PluginState.h"
 #include "TestHelpers.h"
 
 namespace
@@ -42,7 +44,68 @@ void load (TallowAudioProcessor& p, const juce::MemoryBlock& block)
 }
 
 float raw (TallowAudioProcessor& p, const char* id) { return p.parameters.getRawParameterValue (id)->load(); }
+
+/** A state block as saved by an earlier build, kept in tests/fixtures. */
+juce::MemoryBlock fixture (const char* name)
+{
+    juce::MemoryBlock block;
+    EXPECT_TRUE (juce::File (AMBREL_TEST_FIXTURES).getChildFile (name).loadFileAsData (block)) << name;
+    return block;
+}
+
+/** The settings the "changed" fixture was saved with. */
+void changeSettings (TallowAudioProcessor& p)
+{
+    test::setText (p, "peakReduction", "-42");
+    test::setText (p, "gain", "+3.5");
+    test::setText (p, "mode", "Limit");
+    test::setText (p, "hfEmphasis", "65");
+    test::setText (p, "stereoLink", "Off");
+    test::setText (p, "bypass", "On");
+    p.setEditorSize (800, 805);
+}
 } // namespace
+
+TEST (State, SavedBlocksMatchTheStoredFixturesByteForByte)
+{
+    // Projects saved by earlier builds hold these bytes; a new build must write the same.
+    TallowAudioProcessor fresh;
+    EXPECT_EQ (save (fresh), fixture ("state-default.bin"));
+
+    TallowAudioProcessor changed;
+    changeSettings (changed);
+    EXPECT_EQ (save (changed), fixture ("state-changed.bin"));
+}
+
+TEST (State, LoadingTheStoredFixturesRestoresTheirSettings)
+{
+    TallowAudioProcessor expected;
+    changeSettings (expected);
+
+    TallowAudioProcessor p;
+    load (p, fixture ("state-changed.bin"));
+
+    for (auto* id : { "peakReduction", "gain", "mode", "hfEmphasis", "stereoLink", "bypass" })
+    {
+        EXPECT_EQ (raw (p, id), raw (expected, id)) << id;
+        EXPECT_EQ (test::text (p, id), test::text (expected, id)) << id;
+    }
+
+    EXPECT_EQ (test::text (p, "peakReduction"), "-42.0");
+    EXPECT_EQ (test::text (p, "gain"), "+3.5");
+    EXPECT_EQ (p.editorWidth, 800);
+    EXPECT_EQ (p.editorHeight, 805);
+
+    // And the default block brings every setting back to its default.
+    load (p, fixture ("state-default.bin"));
+    TallowAudioProcessor fresh;
+
+    for (auto* id : { "peakReduction", "gain", "mode", "hfEmphasis", "stereoLink", "bypass" })
+        EXPECT_EQ (raw (p, id), raw (fresh, id)) << id;
+
+    EXPECT_EQ (p.editorWidth, 706);
+    EXPECT_EQ (p.editorHeight, 711);
+}
 
 TEST (State, FreshBlockLayout)
 {
@@ -144,9 +207,15 @@ TEST (State, DamagedOrForeignBlocksChangeNothing)
         { "text cut short by its length", withLength (good, 60) },
     };
 
+    ASSERT_NE (PluginState::parseBlock (good.getData(), (int) good.getSize()), nullptr);
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        // Only the foreign root is a readable block; it is refused for what it holds.
+        const auto wellFormed = juce::String (c.what) == "other root";
+        EXPECT_EQ (PluginState::parseBlock (c.block.getData(), (int) c.block.getSize()) != nullptr, wellFormed);
+
         TallowAudioProcessor p;
         test::setText (p, "gain", "+20");
         p.setEditorSize (700, 705);

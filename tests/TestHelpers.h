@@ -1,3 +1,4 @@
+// Helpers the engine tests share: parameter access as a host has it, prepared processors, signal makers and a block-by-block runner.
 #pragma once
 
 #include "PluginProcessor.h"
@@ -86,24 +87,35 @@ inline juce::AudioBuffer<float> makeBuffer (int channels, int numSamples, const 
     return buffer;
 }
 
-/** Feeds numSamples of a signal in blocks and returns the whole output. */
-inline juce::AudioBuffer<float> run (TallowAudioProcessor& p, const Signal& signal, int numSamples, int blockSize, int firstSample = 0)
+/** Whatever processes a block in place: a processor, or one unit of the signal path. */
+using BlockProcess = std::function<void (juce::AudioBuffer<float>&)>;
+
+/** Feeds numSamples of a signal in blocks of fresh buffers and returns the whole output. */
+inline juce::AudioBuffer<float> run (int channels, const BlockProcess& process, const Signal& signal, int numSamples, int blockSize, int firstSample = 0)
 {
-    const auto channels = p.getTotalNumOutputChannels();
     juce::AudioBuffer<float> output (channels, numSamples);
-    juce::MidiBuffer midi;
 
     for (int start = 0; start < numSamples; start += blockSize)
     {
         const auto n = juce::jmin (blockSize, numSamples - start);
         auto block = makeBuffer (channels, n, signal, firstSample + start);
-        p.processBlock (block, midi);
+        process (block);
 
         for (int ch = 0; ch < channels; ++ch)
             output.copyFrom (ch, start, block, ch, 0, n);
     }
 
     return output;
+}
+
+/** The same through a processor's processBlock, with as many channels as its output. */
+inline juce::AudioBuffer<float> run (TallowAudioProcessor& p, const Signal& signal, int numSamples, int blockSize, int firstSample = 0)
+{
+    juce::MidiBuffer midi;
+    const auto process = [&p, &midi] (juce::AudioBuffer<float>& block)
+    { p.processBlock (block, midi); };
+
+    return run (p.getTotalNumOutputChannels(), process, signal, numSamples, blockSize, firstSample);
 }
 
 inline float toDb (float gain) { return 20.0f * std::log10 (gain); }

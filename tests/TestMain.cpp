@@ -1,3 +1,4 @@
+// The unit tests' entry point, with JUCE's message manager running as in a host.
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 

@@ -1,3 +1,4 @@
+// The hosted-plug-in tests' entry point, which releases the plug-in formats before JUCE shuts down.
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>

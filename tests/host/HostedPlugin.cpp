@@ -1,3 +1,4 @@
+// Loading and driving the built plug-ins through JUCE's hosting, and running the renderer for comparison.
 #include "HostedPlugin.h"
 
 #include "ArtefactPaths.h"

@@ -1,3 +1,4 @@
+// Helpers of the hosted-plug-in tests: loading the built VST3 and LV2 as a host does, feeding them audio, and running the renderer.
 #pragma once
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -1,3 +1,4 @@
+// Tests of the ambrel-render binary itself: exit statuses, messages and files left behind for everything a user can get wrong.
 #include "RenderTestUtils.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Tests of the renderer's command-line parsing.
 #include "RenderTestUtils.h"
 
 using render::parseOptions;

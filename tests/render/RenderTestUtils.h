@@ -1,3 +1,4 @@
+// Helpers of the renderer tests: temporary folders, test signals written as audio files, and reading them back.
 #pragma once
 
 #include "Renderer.h"

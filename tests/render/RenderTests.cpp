@@ -1,3 +1,4 @@
+// Tests of rendering in process: bit-exact agreement with the processor called directly, formats, state files, the summary and the level history.
 #include "RenderTestUtils.h"
 
 using namespace rendertest;

@@ -1,3 +1,4 @@
+// Drawing the renderer's level plot.
 #include "LevelPlot.h"
 
 #include <cmath>

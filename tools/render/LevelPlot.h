@@ -1,3 +1,4 @@
+// The renderer's level plot: input and output level and the gain reduction over time, as an image.
 #pragma once
 
 #include "Renderer.h"

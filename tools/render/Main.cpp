@@ -1,3 +1,4 @@
+// The ambrel-render command: parses the options, renders with a progress bar, prints the summary and sets the exit status.
 #include "RenderOptions.h"
 #include "Renderer.h"
 

@@ -1,4 +1,7 @@
+// Parsing the renderer's command line and the text of --help.
 #include "RenderOptions.h"
+
+#include <Parameters.h>
 
 namespace render
 {
@@ -12,12 +15,12 @@ namespace
 
     // Command-line spelling of each parameter, in the plug-in's parameter order.
     constexpr ParameterOption parameterOptions[] = {
-        { "--peak-reduction", "peakReduction" },
-        { "--gain", "gain" },
-        { "--mode", "mode" },
-        { "--hf-emphasis", "hfEmphasis" },
-        { "--stereo-link", "stereoLink" },
-        { "--bypass", "bypass" },
+        { "--peak-reduction", Parameters::IDs::peakReduction },
+        { "--gain", Parameters::IDs::gain },
+        { "--mode", Parameters::IDs::mode },
+        { "--hf-emphasis", Parameters::IDs::hfEmphasis },
+        { "--stereo-link", Parameters::IDs::stereoLink },
+        { "--bypass", Parameters::IDs::bypass },
     };
 
     const char* const valueOptions[] = { "--state", "--save-state", "--plot", "--block", "--bits" };

@@ -1,3 +1,4 @@
+// The renderer's command-line options and their parsing.
 #pragma once
 
 #include <juce_core/juce_core.h>

@@ -1,5 +1,8 @@
+// Reading, processing and writing an audio file through the processor, with every check before the first byte is written.
 #include "Renderer.h"
 #include "LevelPlot.h"
+
+#include <Parameters.h>
 
 #include <cmath>
 
@@ -121,15 +124,12 @@ namespace
                && number.indexOfChar ('.') == number.lastIndexOfChar ('.');
     }
 
-    bool isSwitchWord (juce::RangedAudioParameter& param, const juce::String& text)
+    /** A word that clearly means on or off; a host would take any other word as off, but on
+        the command line it is more likely a typo. */
+    bool isSwitchWord (const juce::String& switchID, const juce::String& text)
     {
-        const juce::StringArray words { param.getText (0.0f, 32), param.getText (1.0f, 32), "on", "off", "true", "false", "0", "1" };
-
-        for (auto& word : words)
-            if (text.trim().equalsIgnoreCase (word))
-                return true;
-
-        return false;
+        const auto word = text.trim().toLowerCase();
+        return Parameters::onWords (switchID).contains (word) || Parameters::offWords (switchID).contains (word);
     }
 
     bool isSwitch (juce::RangedAudioParameter& param) { return dynamic_cast<juce::AudioParameterBool*> (&param) != nullptr; }
@@ -169,11 +169,10 @@ namespace
 
     float currentGainDb (TallowAudioProcessor& processor)
     {
-        if (processor.bypassParam->load() >= 0.5f)
+        if (Parameters::isOn (processor.bypassParam->load()))
             return 0.0f;
 
-        // The gain's text form is its value in dB.
-        return processor.parameters.getParameter ("gain")->getCurrentValueAsText().getFloatValue();
+        return Parameters::gainDb (processor.gainParam->load());
     }
 
     juce::String writeFileAtomically (const juce::File& target, const void* data, size_t size, const juce::String& what)
@@ -388,7 +387,7 @@ juce::String setParameterFromText (TallowAudioProcessor& processor,
 
     if (isSwitch (*param))
     {
-        if (! isSwitchWord (*param, text))
+        if (! isSwitchWord (parameterID, text))
             return "bad value for " + option + ": '" + text + "' (use " + param->getText (0.0f, 32) + " or " + param->getText (1.0f, 32) + ")";
     }
     else if (! isNumberWithUnit (text, param->getLabel()))
@@ -400,7 +399,7 @@ juce::String setParameterFromText (TallowAudioProcessor& processor,
 
     if (! isSwitch (*param))
     {
-        const auto ends = juce::Range<float>::between (param->getText (0.0f, 32).getFloatValue(), param->getText (1.0f, 32).getFloatValue());
+        const auto ends = Parameters::displayedRange (parameterID);
         const auto asked = text.getFloatValue();
 
         if (! ends.contains (asked) && asked != ends.getEnd())
@@ -420,10 +419,11 @@ juce::String describeSettings (TallowAudioProcessor& processor)
         return (p->getCurrentValueAsText() + " " + p->getLabel()).trimEnd();
     };
 
-    auto settings = textOf ("mode") + ", Peak Reduction " + textOf ("peakReduction") + ", Gain " + textOf ("gain")
-                    + ", HF Emphasis " + textOf ("hfEmphasis") + ", Stereo Link " + textOf ("stereoLink");
+    namespace IDs = Parameters::IDs;
+    auto settings = textOf (IDs::mode) + ", Peak Reduction " + textOf (IDs::peakReduction) + ", Gain " + textOf (IDs::gain)
+                    + ", HF Emphasis " + textOf (IDs::hfEmphasis) + ", Stereo Link " + textOf (IDs::stereoLink);
 
-    if (processor.bypassParam->load() >= 0.5f)
+    if (Parameters::isOn (processor.bypassParam->load()))
         settings << ", Bypass On";
 
     return settings;

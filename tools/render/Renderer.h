@@ -1,3 +1,4 @@
+// Rendering an audio file through the processor: the level history and statistics, the summary, and setting parameters from text.
 #pragma once
 
 #include "RenderOptions.h"

@@ -1,0 +1,143 @@
+// The six parameters' layout, mappings and text forms.
+#include "Parameters.h"
+
+#include <cmath>
+
+namespace Parameters
+{
+namespace
+{
+    float readLeadingNumber (const juce::String& text)
+    {
+        auto p = text.getCharPointer();
+        return (float) juce::CharacterFunctions::readDoubleValue (p);
+    }
+
+    float clampStored (float stored) noexcept
+    {
+        return juce::jlimit (0.0f, 1.0f, stored);
+    }
+
+    juce::String oneDecimal (float value)
+    {
+        return juce::String ((double) value, 1);
+    }
+
+    std::unique_ptr<juce::AudioParameterFloat> makeContinuous (const char* id,
+                                                               const char* name,
+                                                               float defaultValue,
+                                                               const char* label,
+                                                               juce::String (*toText) (float),
+                                                               float (*fromText) (const juce::String&))
+    {
+        // Texts are never shortened to the host's maximum length: a cut number would lie.
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 },
+                                                            name,
+                                                            juce::NormalisableRange<float> (0.0f, 1.0f),
+                                                            defaultValue,
+                                                            juce::AudioParameterFloatAttributes()
+                                                                .withLabel (label)
+                                                                .withStringFromValueFunction ([toText] (float v, int)
+                                                                                              { return toText (v); })
+                                                                .withValueFromStringFunction (fromText));
+    }
+
+    std::unique_ptr<juce::AudioParameterBool> makeSwitch (const char* id, const char* name, bool defaultValue)
+    {
+        const juce::String switchID (id);
+
+        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 },
+                                                           name,
+                                                           defaultValue,
+                                                           juce::AudioParameterBoolAttributes()
+                                                               .withStringFromValueFunction ([switchID] (bool on, int)
+                                                                                             { return switchToText (switchID, on); })
+                                                               .withValueFromStringFunction ([switchID] (const juce::String& text)
+                                                                                             { return meansOn (switchID, text); }));
+    }
+} // namespace
+
+juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    // The gain's default is +10 dB: the stored value nearest to 11/24.
+    layout.add (makeContinuous (IDs::peakReduction, "Peak Reduction", 0.5f, "dB", peakReductionToText, peakReductionFromText),
+                makeContinuous (IDs::gain, "Gain", 11.0f / 24.0f, "dB", gainToText, gainFromText),
+                makeSwitch (IDs::mode, "Mode", false),
+                makeContinuous (IDs::hfEmphasis, "HF Emphasis", 0.0f, "%", hfEmphasisToText, hfEmphasisFromText),
+                makeSwitch (IDs::stereoLink, "Stereo Link", true),
+                makeSwitch (IDs::bypass, "Bypass", false));
+
+    return layout;
+}
+
+//==============================================================================
+float storedForThresholdDb (float decibels) noexcept { return clampStored ((decibels + 10.0f) / -40.0f); }
+float storedForGainDb (float decibels) noexcept { return clampStored ((decibels + 12.0f) / 48.0f); }
+float storedForEmphasisPercent (float percent) noexcept { return clampStored (percent / 100.0f); }
+
+juce::Range<float> displayedRange (const juce::String& parameterID)
+{
+    if (parameterID == IDs::peakReduction)
+        return juce::Range<float>::between (thresholdDb (0.0f), thresholdDb (1.0f));
+
+    if (parameterID == IDs::gain)
+        return { gainDb (0.0f), gainDb (1.0f) };
+
+    if (parameterID == IDs::hfEmphasis)
+        return { emphasisPercent (0.0f), emphasisPercent (1.0f) };
+
+    return {};
+}
+
+//==============================================================================
+juce::String peakReductionToText (float stored)
+{
+    return oneDecimal (thresholdDb (stored));
+}
+
+juce::String gainToText (float stored)
+{
+    // A gain between -0.05 and 0 keeps the minus sign that one decimal gives it.
+    const auto decibels = gainDb (stored);
+    return decibels >= 0.0f ? "+" + oneDecimal (decibels) : oneDecimal (decibels);
+}
+
+juce::String hfEmphasisToText (float stored)
+{
+    return juce::String ((int) std::lround (emphasisPercent (stored)));
+}
+
+float peakReductionFromText (const juce::String& text) { return storedForThresholdDb (readLeadingNumber (text)); }
+float gainFromText (const juce::String& text) { return storedForGainDb (readLeadingNumber (text)); }
+float hfEmphasisFromText (const juce::String& text) { return storedForEmphasisPercent (readLeadingNumber (text)); }
+
+//==============================================================================
+juce::String switchToText (const juce::String& switchID, bool on)
+{
+    if (switchID == IDs::mode)
+        return on ? "Limit" : "Comp";
+
+    return on ? "On" : "Off";
+}
+
+const juce::StringArray& onWords (const juce::String& switchID)
+{
+    static const juce::StringArray modeWords { "limit", "1", "on", "true" };
+    static const juce::StringArray switchWords { "on", "1", "true" };
+    return switchID == IDs::mode ? modeWords : switchWords;
+}
+
+const juce::StringArray& offWords (const juce::String& switchID)
+{
+    static const juce::StringArray modeWords { "comp", "0", "off", "false" };
+    static const juce::StringArray switchWords { "off", "0", "false" };
+    return switchID == IDs::mode ? modeWords : switchWords;
+}
+
+bool meansOn (const juce::String& switchID, const juce::String& text)
+{
+    return onWords (switchID).contains (text.trim().toLowerCase());
+}
+} // namespace Parameters

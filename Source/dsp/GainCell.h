@@ -1,0 +1,52 @@
+// The optical gain cell: smooths the wanted reduction with a 10 ms attack and a release that slows from 60 ms to 700 ms as the reduction deepens.
+#pragma once
+
+#include "DspMath.h"
+
+#include <juce_core/juce_core.h>
+
+class GainCell
+{
+public:
+    /** Works at 44.1 kHz until prepared. */
+    GainCell() noexcept;
+
+    /** Sets the coefficients for a sample rate; the reduction is kept. */
+    void prepare (float sampleRate) noexcept;
+
+    /** Back to no reduction. */
+    void reset() noexcept { reductionDb = 0.0f; }
+
+    /** Moves the reduction one sample towards the target, in dB (positive reduces). */
+    void process (float targetReductionDb) noexcept
+    {
+        if (targetReductionDb > reductionDb)
+        {
+            reductionDb = reductionDb + (targetReductionDb - reductionDb) * attack;
+            return;
+        }
+
+        // The deeper the cell is reducing, the slower it lets go: 60 ms when barely
+        // reducing, 700 ms from 20 dB on.
+        const auto depth = juce::jlimit (0.0f, 1.0f, reductionDb / slowestReleaseFromDb);
+        const auto release = depth * slowRelease + (1.0f - depth) * fastRelease;
+        reductionDb = reductionDb + (targetReductionDb - reductionDb) * release;
+    }
+
+    float getReductionDb() const noexcept { return reductionDb; }
+
+    /** The gain factor the reduction stands for; exactly 0 from 100 dB of reduction on. */
+    float getGain() const noexcept { return DspMath::decibelsToGain (-reductionDb); }
+
+    /** False once a NaN or an infinity has reached the state. */
+    bool isFinite() const noexcept;
+
+private:
+    static constexpr float slowestReleaseFromDb = 20.0f;
+
+    float attack = 0.0f;
+    float fastRelease = 0.0f;
+    float slowRelease = 0.0f;
+
+    float reductionDb = 0.0f;
+};

@@ -1,0 +1,26 @@
+// The level detector's coefficients and state.
+#include "LevelDetector.h"
+
+#include "DspMath.h"
+
+LevelDetector::LevelDetector() noexcept
+{
+    prepare (44100.0f);
+}
+
+void LevelDetector::prepare (float sampleRate) noexcept
+{
+    lowpassCoefficient = 1.0f - std::exp (-juce::MathConstants<float>::twoPi * 1000.0f / sampleRate);
+    averaging = DspMath::onePoleCoefficient (0.01f, sampleRate);
+}
+
+void LevelDetector::reset() noexcept
+{
+    emphasisLowpass = 0.0f;
+    meanSquare = 0.0f;
+}
+
+bool LevelDetector::isFinite() const noexcept
+{
+    return std::isfinite (emphasisLowpass) && std::isfinite (meanSquare);
+}

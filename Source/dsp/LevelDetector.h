@@ -1,0 +1,47 @@
+// One channel's level detector: a 10 ms mean-square average of the side-chain, which a 1 kHz high-frequency emphasis can tilt.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+
+class LevelDetector
+{
+public:
+    /** Works at 44.1 kHz until prepared. */
+    LevelDetector() noexcept;
+
+    /** Sets the coefficients for a sample rate; what the detector has heard is kept. */
+    void prepare (float sampleRate) noexcept;
+
+    /** Forgets what the detector has heard. */
+    void reset() noexcept;
+
+    /** How much of the high-pass complement of a 1 kHz low-pass is added to the side-chain,
+        0 to 1; at 1 it lifts the side-chain by up to 6 dB at high frequencies. */
+    void setEmphasis (float amount) noexcept { emphasisAmount = amount; }
+
+    /** Takes one input sample and returns the detector's amplitude, never below -120 dBFS. */
+    float process (float input) noexcept
+    {
+        emphasisLowpass = emphasisLowpass + (input - emphasisLowpass) * lowpassCoefficient;
+
+        const auto sideChain = input + (input - emphasisLowpass) * emphasisAmount;
+        meanSquare = meanSquare + (sideChain * sideChain - meanSquare) * averaging;
+
+        return std::sqrt (juce::jmax (meanSquare, powerFloor));
+    }
+
+    /** False once a NaN or an infinity has reached the state. */
+    bool isFinite() const noexcept;
+
+private:
+    static constexpr float powerFloor = 1.0e-12f;
+
+    float lowpassCoefficient = 0.0f;
+    float averaging = 0.0f;
+    float emphasisAmount = 0.0f;
+
+    float emphasisLowpass = 0.0f;
+    float meanSquare = 0.0f;
+};

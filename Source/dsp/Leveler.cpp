@@ -1,0 +1,106 @@
+// The leveling pass over a block.
+#include "Leveler.h"
+
+#include "MeterBallistics.h"
+
+namespace
+{
+// The lowest level in dB the curve sees: -240 dBFS, below any detector reading.
+constexpr float levelAmplitudeFloor = 1.0e-12f;
+
+float levelDb (float amplitude) noexcept
+{
+    return 20.0f * std::log10 (juce::jmax (amplitude, levelAmplitudeFloor));
+}
+} // namespace
+
+Leveler::Leveler() noexcept = default;
+
+void Leveler::prepare (float sampleRate) noexcept
+{
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        detectors[slot].prepare (sampleRate);
+        cells[slot].prepare (sampleRate);
+    }
+
+    reset();
+}
+
+void Leveler::reset() noexcept
+{
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        detectors[slot].reset();
+        cells[slot].reset();
+    }
+}
+
+void Leveler::setSettings (const Settings& settings) noexcept
+{
+    curve.setThreshold (settings.thresholdDb);
+    curve.setLimit (settings.limit);
+    outputGain = DspMath::decibelsToGain (settings.outputGainDb);
+    link = settings.link;
+
+    for (auto& detector : detectors)
+        detector.setEmphasis (settings.emphasis);
+}
+
+float Leveler::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numChannels = buffer.getNumChannels();
+    auto* left = numChannels > 0 ? buffer.getWritePointer (0) : nullptr;
+    auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    return process (left, right, buffer.getNumSamples());
+}
+
+float Leveler::process (float* left, float* right, int numSamples) noexcept
+{
+    auto deepest = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // Both inputs are read before either output is written.
+        const auto xL = left != nullptr ? left[i] : 0.0f;
+        const auto xR = right != nullptr ? right[i] : xL;
+
+        const auto r0 = detectors[0].process (xL);
+        const auto r1 = right != nullptr ? detectors[1].process (xR) : r0;
+
+        // Linked, both slots follow the mean of the two detector amplitudes.
+        const auto mean = (r0 + r1) * 0.5f * link;
+        const auto d0 = (1.0f - link) * r0 + mean;
+        const auto d1 = (1.0f - link) * r1 + mean;
+
+        cells[0].process (curve.targetReductionDb (levelDb (d0)));
+        cells[1].process (curve.targetReductionDb (levelDb (d1)));
+
+        const auto meanReduction = -(cells[0].getReductionDb() + cells[1].getReductionDb()) / 2.0f;
+        deepest = juce::jmax (MeterBallistics::floorDb, juce::jmin (deepest, meanReduction));
+
+        if (left != nullptr)
+            left[i] = xL * cells[0].getGain() * outputGain;
+
+        if (right != nullptr)
+            right[i] = xR * cells[1].getGain() * outputGain;
+    }
+
+    restartNonFiniteSlots();
+    return deepest;
+}
+
+void Leveler::restartNonFiniteSlots() noexcept
+{
+    // A NaN or infinite input sample would otherwise poison the detector and the gain
+    // cell for good; the block that carried it is lost, the following ones are not.
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        if (! detectors[slot].isFinite() || ! cells[slot].isFinite())
+        {
+            detectors[slot].reset();
+            cells[slot].reset();
+        }
+    }
+}
