@@ -70,6 +70,16 @@ function M.bounce (track, route, frames, name)
 	M.report (name .. ".length", region:length ():samples ())
 end
 
+-- Loads the saved session and returns the track that holds the programme.
+function M.open_programme (cfg)
+	load_session (cfg.session_dir, cfg.session_name)
+	assert (Session ~= nil, "Ardour could not load the session")
+
+	local route = Session:route_by_name ("Programme")
+	assert (not route:isnil (), "no track named Programme")
+	return route
+end
+
 function M.plugin_on (route)
 	local proc = route:nth_plugin (0)
 	assert (not proc:isnil (), "the track has no plug-in")

@@ -5,11 +5,7 @@
 local cfg = dofile (arg[1])
 local common = dofile (cfg.lua_dir .. "/common.lua")
 
-load_session (cfg.session_dir, cfg.session_name)
-assert (Session ~= nil, "Ardour could not load the session")
-
-local route = Session:route_by_name ("Programme")
-assert (not route:isnil (), "no track named Programme")
+local route = common.open_programme (cfg)
 local track = route:to_track ()
 common.report ("regions", track:playlist ():n_regions ())
 common.report ("block", Session:get_block_size ())

@@ -4,11 +4,7 @@
 local cfg = dofile (arg[1])
 local common = dofile (cfg.lua_dir .. "/common.lua")
 
-load_session (cfg.session_dir, cfg.session_name)
-assert (Session ~= nil, "Ardour could not load the session")
-
-local route = Session:route_by_name ("Programme")
-assert (not route:isnil (), "no track named Programme")
+local route = common.open_programme (cfg)
 local proc = common.plugin_on (route)
 
 common.let_run (8)
