@@ -149,9 +149,9 @@ bool Environment::addLv2Bundle (const juce::File& bundle, juce::String& error)
 
     for (const auto* name : lv2Specifications)
     {
-        const auto specification = juce::File ("/usr/lib/lv2").getChildFile (juce::String (name) + ".lv2");
+        const auto schemaBundle = juce::File ("/usr/lib/lv2").getChildFile (juce::String (name) + ".lv2");
 
-        if (specification.isDirectory() && ! link (specification, lv2Folder().getChildFile (specification.getFileName()), error))
+        if (schemaBundle.isDirectory() && ! link (schemaBundle, lv2Folder().getChildFile (schemaBundle.getFileName()), error))
             return false;
     }
 

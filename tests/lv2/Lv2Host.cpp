@@ -19,7 +19,7 @@ namespace
     // Room for every parameter's patch:Set several times over; JUCE asks for 8.7 kB.
     constexpr size_t sequenceCapacityBytes = 16384;
 
-    // Where Debian's lv2-dev puts the LV2 core specification, which lilv needs to know the
+    // Where Debian's lv2-dev puts the LV2 core vocabulary, which lilv needs to know the
     // plug-in classes.
     constexpr const char* coreSpecificationBundles[] { "/usr/lib/lv2/core.lv2/", "/usr/local/lib/lv2/core.lv2/" };
 

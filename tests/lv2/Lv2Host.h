@@ -43,7 +43,7 @@ private:
     LV2_URID_Unmap unmapData;
 };
 
-/** The lilv world with the LV2 core specification and the plug-in's bundle loaded. */
+/** The lilv world with the LV2 core vocabulary and the plug-in's bundle loaded. */
 class World
 {
 public:
