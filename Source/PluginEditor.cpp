@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "AmbrelArtwork.h"
+#include "FrameFileReader.h"
 
 #include <cmath>
 
@@ -192,8 +193,8 @@ juce::Image TallowAudioProcessorEditor::DiskFrameWindow::loadScaled (int frameIn
     if (! file.existsAsFile())
         return {};
 
-    // JUCE's process-wide cache keeps recent decodes, so a frame shown again soon is not read twice.
-    auto source = juce::ImageCache::getFromFile (file);
+    // Frame files are outside input: read safely, through JUCE's process-wide image cache.
+    auto source = FrameFileReader::readCached (file);
 
     if (! source.isValid())
         return {};

@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
+#include "LoadedState.h"
+#include "StateBlockReader.h"
 
 #include <cmath>
 
@@ -247,31 +249,14 @@ void TallowAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TallowAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
-
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
-        return;
-
-    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-
-    if (declaredLength <= 0)
-        return;
-
-    // The text is copied with a terminating zero before it is decoded, so that a damaged
-    // multi-byte sequence at its end cannot make the decoder read past the host's block.
-    const auto* text = static_cast<const char*> (data) + 8;
-    const auto available = (size_t) juce::jmin (declaredLength, sizeInBytes - 8);
-    const auto length = (size_t) (std::find (text, text + available, '\0') - text);
-
-    juce::MemoryBlock terminated (length + 1, true);
-    terminated.copyFrom (text, 0, length);
-
-    const auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (terminated.getData()), (int) length));
+    // The block comes from a project file: only the flat shape the plug-in writes is read.
+    const auto xml = StateBlockReader::read (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;
 
     auto loaded = juce::ValueTree::fromXml (*xml);
+    LoadedState::makeParameterValuesSafe (loaded, parameters);
     addMissingParameterChildren (loaded);
 
     {
@@ -279,16 +264,16 @@ void TallowAudioProcessor::setStateInformation (const void* data, int sizeInByte
         parameters.replaceState (loaded);
     }
 
-    if (loaded.hasProperty (IDs::uiW))
+    if (const auto width = LoadedState::editorDimension (loaded.getProperty (IDs::uiW), minimumEditorWidth, maximumEditorWidth))
     {
         const juce::ScopedLock sizeLock (editorSizeLock);
-        editorWidth = (int) loaded.getProperty (IDs::uiW);
+        editorWidth = *width;
     }
 
-    if (loaded.hasProperty (IDs::uiH))
+    if (const auto height = LoadedState::editorDimension (loaded.getProperty (IDs::uiH), minimumEditorHeight, maximumEditorHeight))
     {
         const juce::ScopedLock sizeLock (editorSizeLock);
-        editorHeight = (int) loaded.getProperty (IDs::uiH);
+        editorHeight = *height;
     }
 }
 
