@@ -1,6 +1,7 @@
 #include "StateBlockReader.h"
 
 #include <gtest/gtest.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <string>
 

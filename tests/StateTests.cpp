@@ -369,7 +369,9 @@ TEST (State, HostileBlocksAreReadSafely)
         load (p, c.block);
 
         if (c.damaged)
+        {
             EXPECT_EQ (save (p), before) << "a damaged block changes nothing";
+        }
 
         for (const auto& [id, value] : c.rawValues)
             EXPECT_FLOAT_EQ (raw (p, id), value) << id;
@@ -384,5 +386,81 @@ TEST (State, HostileBlocksAreReadSafely)
         const auto text = xmlText (save (p));
         EXPECT_FALSE (text.containsIgnoreCase ("nan") || text.containsIgnoreCase ("inf")) << text;
         EXPECT_TRUE (text.contains ("uiW=\"" + juce::String (c.width) + "\" uiH=\"" + juce::String (c.height) + "\"")) << text;
+    }
+}
+
+//==============================================================================
+namespace
+{
+juce::File stateFixture (const char* name)
+{
+    return juce::File (AMBREL_TEST_DATA_DIR).getChildFile ("state").getChildFile (name);
+}
+
+struct SavedProject
+{
+    const char* file;
+    std::vector<std::pair<const char*, const char*>> texts;
+    int width, height;
+};
+} // namespace
+
+// Blocks saved by the plug-in before its state reader was made strict: projects of that
+// time must load as they did, and save back byte for byte.
+TEST (State, ProjectsSavedEarlierStillLoad)
+{
+    const SavedProject projects[] = {
+        { "fresh.state", { { "peakReduction", "-30.0" }, { "gain", "+10.0" }, { "mode", "Comp" }, { "hfEmphasis", "0" }, { "stereoLink", "On" }, { "bypass", "Off" } }, 706, 711 },
+        { "changed.state", { { "peakReduction", "-42.0" }, { "gain", "+3.5" }, { "mode", "Limit" }, { "hfEmphasis", "65" }, { "stereoLink", "Off" }, { "bypass", "On" } }, 800, 805 },
+        { "foreign.state", { { "gain", "+36.0" }, { "mode", "Limit" } }, 1200, 1208 },
+    };
+
+    for (const auto& project : projects)
+    {
+        SCOPED_TRACE (project.file);
+        juce::MemoryBlock block;
+        ASSERT_TRUE (stateFixture (project.file).loadFileAsData (block));
+
+        TallowAudioProcessor p;
+        test::setText (p, "gain", "-5");
+        load (p, block);
+
+        for (const auto& [id, text] : project.texts)
+            EXPECT_EQ (test::text (p, id), text) << id;
+
+        EXPECT_EQ (p.editorWidth, project.width);
+        EXPECT_EQ (p.editorHeight, project.height);
+        EXPECT_EQ (save (p), block) << xmlText (save (p)) << "\n"
+                                    << xmlText (block);
+    }
+}
+
+TEST (State, DISABLED_WriteFixturesTemporary)
+{
+    const auto write = [] (TallowAudioProcessor& p, const char* name)
+    {
+        const auto block = save (p);
+        stateFixture (name).replaceWithData (block.getData(), block.getSize());
+    };
+
+    {
+        TallowAudioProcessor p;
+        write (p, "fresh.state");
+    }
+    {
+        TallowAudioProcessor p;
+        test::setText (p, "peakReduction", "-42");
+        test::setText (p, "gain", "+3.5");
+        test::setText (p, "mode", "Limit");
+        test::setText (p, "hfEmphasis", "65");
+        test::setText (p, "stereoLink", "Off");
+        test::setText (p, "bypass", "On");
+        p.setEditorSize (800, 805);
+        write (p, "changed.state");
+    }
+    {
+        TallowAudioProcessor p;
+        load (p, wrap (paramsXml ("PARAMS", "uiW=\"1200\" uiH=\"1208\" theme=\"dark &amp; warm\"", "<PARAM id=\"gain\" value=\"1\"/><PARAM id=\"mode\" value=\"1\"/><PARAM id=\"ratio\" value=\"4\"/>")));
+        write (p, "foreign.state");
     }
 }

@@ -80,8 +80,12 @@ TEST_P (RenderFileSizeLimit, AnyFailedWriteFailsTheRender)
     const auto size = failingFile.getSize();
 
     for (const auto& file : { free.audio, free.plot, free.state })
+    {
         if (file != juce::File() && file != failingFile)
+        {
             ASSERT_LT (file.getSize(), size - 1) << "the case needs the " << c.failing << " to be the largest file";
+        }
+    }
 
     for (const auto limit : { size / 2, size - 1 })
     {
