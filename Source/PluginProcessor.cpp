@@ -1,6 +1,6 @@
 #include "PluginProcessor.h"
-#include "PluginEditor.h"
 #include "LoadedState.h"
+#include "PluginEditor.h"
 #include "StateBlockReader.h"
 
 #include <cmath>
@@ -69,7 +69,13 @@ float staticCurve (float overshootDb) noexcept
 float readLeadingNumber (const juce::String& text)
 {
     auto p = text.getCharPointer();
-    return (float) juce::CharacterFunctions::readDoubleValue (p);
+    const auto number = juce::CharacterFunctions::readDoubleValue (p);
+
+    // JUCE reads "nan" and "inf" as numbers; a parameter must never become one of them.
+    if (std::isnan (number))
+        return 0.0f;
+
+    return (float) juce::jlimit (-1.0e6, 1.0e6, number);
 }
 
 float clampUnit (float v) noexcept

@@ -72,10 +72,7 @@ namespace
 
         std::unique_ptr<juce::XmlElement> parseDocument()
         {
-            // A byte-order mark and the declaration are allowed, but nothing else before the root.
-            if (startsWith ("\xef\xbb\xbf"))
-                pos += 3;
-
+            // The declaration may come first, and nothing else before the root.
             skipWhiteSpace();
 
             if (! skipDeclaration())

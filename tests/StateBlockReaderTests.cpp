@@ -70,7 +70,7 @@ TEST (StateBlockReader, ReadsWhatTheFrameworkWritesAsJuceWould)
         "<params uiW='640'><PARAM id='mode' value='1'></PARAM></params>",
         "  <PARAMS\n\tuiW = \"1\" >\r\n <PARAM id=\"x\"/>\n</PARAMS >\n",
         "<PARAMS theme=\"&amp;&lt;&gt;&quot;&apos; &#233;&#xE9;&#x1F600;&#9;&#10;\"/>",
-        "\xef\xbb\xbf<PARAMS name=\"caf\xc3\xa9\"/>",
+        "<PARAMS name=\"caf\xc3\xa9\"/>",
         "<PARAMS><PARAM id=\"ratio\" value=\"4\"/><OTHER a:b=\"1\" c-d=\"2\" _e=\"3\"/></PARAMS>",
     };
 
@@ -117,6 +117,7 @@ TEST (StateBlockReader, RefusesWhatIsNotThePluginsShape)
         { "comment", "<PARAMS><!-- hi --></PARAMS>" },
         { "CDATA", "<PARAMS><![CDATA[x]]></PARAMS>" },
         { "processing instruction", "<PARAMS><?x?></PARAMS>" },
+        { "byte-order mark", "\xef\xbb\xbf<PARAMS/>" },
         { "stylesheet instruction", "<?xml-stylesheet href=\"a\"?><PARAMS/>" },
         { "declaration not at the start", "<PARAMS/><?xml version=\"1.0\"?>" },
         { "text in the root", "<PARAMS>a</PARAMS>" },

@@ -311,7 +311,7 @@ struct HostileBlock
 {
     const char* what;
     juce::MemoryBlock block;
-    bool damaged;                             // then nothing at all may change
+    bool damaged;                                            // then nothing at all may change
     std::vector<std::pair<const char*, float>> rawValues {}; // after loading
     int width = Before::width, height = Before::height;
 };
@@ -432,35 +432,5 @@ TEST (State, ProjectsSavedEarlierStillLoad)
         EXPECT_EQ (p.editorHeight, project.height);
         EXPECT_EQ (save (p), block) << xmlText (save (p)) << "\n"
                                     << xmlText (block);
-    }
-}
-
-TEST (State, DISABLED_WriteFixturesTemporary)
-{
-    const auto write = [] (TallowAudioProcessor& p, const char* name)
-    {
-        const auto block = save (p);
-        stateFixture (name).replaceWithData (block.getData(), block.getSize());
-    };
-
-    {
-        TallowAudioProcessor p;
-        write (p, "fresh.state");
-    }
-    {
-        TallowAudioProcessor p;
-        test::setText (p, "peakReduction", "-42");
-        test::setText (p, "gain", "+3.5");
-        test::setText (p, "mode", "Limit");
-        test::setText (p, "hfEmphasis", "65");
-        test::setText (p, "stereoLink", "Off");
-        test::setText (p, "bypass", "On");
-        p.setEditorSize (800, 805);
-        write (p, "changed.state");
-    }
-    {
-        TallowAudioProcessor p;
-        load (p, wrap (paramsXml ("PARAMS", "uiW=\"1200\" uiH=\"1208\" theme=\"dark &amp; warm\"", "<PARAM id=\"gain\" value=\"1\"/><PARAM id=\"mode\" value=\"1\"/><PARAM id=\"ratio\" value=\"4\"/>")));
-        write (p, "foreign.state");
     }
 }

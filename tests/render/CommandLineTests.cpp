@@ -142,7 +142,7 @@ std::vector<BadInputCase> badInputs()
           1 },
         { "OutputIsTheInputThroughALinkedFolder", [] (auto& f)
           {
-              f["here"].createSymbolicLink (f.get(), true);
+              f.get().createSymbolicLink (f["here"], true);
               return withGoodInput (f, "here/in.wav"); },
           "it is the input",
           1 },
@@ -155,7 +155,7 @@ std::vector<BadInputCase> badInputs()
         { "OutputIsASymbolicLinkToTheInput", [] (auto& f)
           {
               writeGoodInput (f);
-              f["out.wav"].createSymbolicLink (f["in.wav"], true);
+              f["in.wav"].createSymbolicLink (f["out.wav"], true);
               return juce::StringArray { f["in.wav"].getFullPathName(), f["out.wav"].getFullPathName() }; },
           "it is the input",
           1 },
@@ -173,7 +173,7 @@ std::vector<BadInputCase> badInputs()
         { "PlotIsALinkToTheInput", [] (auto& f)
           {
               auto arguments = withGoodInput (f, "out.wav", { "--plot", f["p.png"].getFullPathName() });
-              f["p.png"].createSymbolicLink (f["in.wav"], true);
+              f["in.wav"].createSymbolicLink (f["p.png"], true);
               return arguments; },
           "refusing to write plot",
           1 },
@@ -217,7 +217,7 @@ TEST_P (RenderCommandLine, RefusesWithOneLineAndLeavesNothing)
     EXPECT_TRUE (run.output.contains (c.message)) << run.output;
     EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
     EXPECT_EQ (folder.listing(), before) << "left behind: " << folder.listing().joinIntoString (", ");
-    EXPECT_EQ (folder.contents(), contentsBefore) << "a file was changed";
+    EXPECT_EQ (folder.contents().joinIntoString ("\n"), contentsBefore.joinIntoString ("\n")) << "a file was changed";
 }
 
 INSTANTIATE_TEST_SUITE_P (Render, RenderCommandLine, ::testing::ValuesIn (badInputs()), [] (const auto& caseInfo)

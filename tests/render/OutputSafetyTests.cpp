@@ -100,13 +100,13 @@ TEST_P (RenderFileSizeLimit, AnyFailedWriteFailsTheRender)
         EXPECT_EQ (run.exitCode, 1);
         EXPECT_TRUE (run.output.contains ("cannot write " + juce::String (c.failing))) << run.output;
         EXPECT_TRUE (run.output.contains ("File too large")) << run.output;
-        EXPECT_EQ (namesIn (limited), juce::StringArray()) << "nothing is left behind";
+        EXPECT_EQ (namesIn (limited).joinIntoString (", "), "") << "nothing is left behind";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (Render,
                           RenderFileSizeLimit,
-                          ::testing::Values (FileSizeLimitCase { "Output", 24000, true, true, "output" },
+                          ::testing::Values (FileSizeLimitCase { "Output", 24000, false, true, "output" },
                                              FileSizeLimitCase { "Plot", 480, true, true, "plot" },
                                              FileSizeLimitCase { "StateFile", 1, false, true, "state file" }),
                           [] (const auto& caseInfo)
@@ -189,8 +189,8 @@ TEST_P (RenderFullDisk, FailsAndLeavesNothingAnywhere)
     EXPECT_EQ (run.exitCode, 1);
     EXPECT_TRUE (run.output.contains ("cannot write " + juce::String (c.failing))) << run.output;
     EXPECT_TRUE (run.output.contains ("No space left on device")) << run.output;
-    EXPECT_EQ (namesIn (folder["out"]), juce::StringArray()) << "no output appears";
-    EXPECT_EQ (namesIn (folder["disk"]), onDiskBefore) << "nothing is left on the full disk";
+    EXPECT_EQ (namesIn (folder["out"]).joinIntoString (", "), "") << "no output appears";
+    EXPECT_EQ (namesIn (folder["disk"]).joinIntoString (", "), onDiskBefore.joinIntoString (", ")) << "nothing is left on the full disk";
 }
 
 INSTANTIATE_TEST_SUITE_P (Render,
@@ -237,7 +237,7 @@ TEST_F (RenderSideFiles, AFolderThatCannotBeWrittenToStopsEveryOutput)
         EXPECT_TRUE (run.output.contains ("cannot write " + juce::String (what))) << run.output;
         EXPECT_TRUE (run.output.contains ("Permission denied")) << run.output;
         EXPECT_FALSE (folder["out.wav"].exists()) << "the output appears only with its side files";
-        EXPECT_EQ (namesIn (folder["locked"]), juce::StringArray());
+        EXPECT_EQ (namesIn (folder["locked"]).joinIntoString (", "), "");
     }
 }
 
@@ -311,4 +311,27 @@ INSTANTIATE_TEST_SUITE_P (Render,
                                              ShortFileCase { "AiffCutShort", "in.aiff", 24, 1000, 3, 0, 1000 }),
                           [] (const auto& caseInfo)
                           { return std::string (caseInfo.param.name); });
+
+TEST (RenderShortFlac, RendersOnlyTheFramesThatDecodeAndSaysSo)
+{
+    TempFolder folder;
+    const auto input = folder["in.flac"];
+    constexpr int written = 48000;
+    writeAudio (input, makeBuffer (2, written, steppedNoise (48000.0)), 48000.0, 16);
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (input.loadFileAsData (bytes));
+    bytes.setSize (bytes.getSize() / 2);
+    ASSERT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    const auto output = folder["out.wav"];
+    const auto run = runBinary ({ input.getFullPathName(), output.getFullPathName() }, Streams::both);
+    const auto rendered = readAudio (output).samples.getNumSamples();
+
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("is cut short")) << run.output;
+    EXPECT_TRUE (run.output.contains ("only " + juce::String (rendered) + " are there")) << run.output;
+    EXPECT_GT (rendered, 0);
+    EXPECT_LT (rendered, written * 3 / 4);
+}
 } // namespace

@@ -31,9 +31,9 @@ private:
     std::unique_ptr<juce::InputStream> input;
 };
 
-/** How many sample frames of a WAV or AIFF file are really there. A header can promise
-    more than the file holds (a recording cut short, a damaged or a hostile file), and the
-    readers would make up the rest as silence. Other formats are taken at their word.
-    `stream` is the stream the reader reads from. */
-juce::int64 framesPresent (juce::AudioFormatReader& reader, SeekRecordingStream& stream);
+/** How many sample frames of a WAV, AIFF or FLAC file are really there. A header can
+    promise more than the file holds (a recording cut short, a damaged or a hostile file),
+    and the readers would make up the rest as silence. Other formats are taken at their
+    word. `stream` is the stream the reader reads from, `file` the file it reads. */
+juce::int64 framesPresent (juce::AudioFormatReader& reader, SeekRecordingStream& stream, const juce::File& file);
 } // namespace render

@@ -633,7 +633,7 @@ RenderResult renderFile (const RenderOptions& options, const ProgressCallback& p
 
     summary.sampleRate = reader->sampleRate;
     summary.numChannels = (int) reader->numChannels;
-    summary.numSamples = framesPresent (*reader, *inputStream);
+    summary.numSamples = framesPresent (*reader, *inputStream, options.input);
 
     if (summary.numSamples < reader->lengthInSamples)
         result.notes.add ("input " + quoted (options.input) + " is cut short: its header promises " + juce::String (reader->lengthInSamples)
