@@ -61,7 +61,7 @@ public:
         for (int i = 0; i < framesPerFolder; ++i)
         {
             // Named as the editor's frame window expects them.
-            const auto file = folder.getChildFile (juce::String::formatted ("%04d.png", i + 1));
+            const auto file = TallowAudioProcessorEditor::DiskFrameWindow::frameFile (folder, i);
             art::writePng (painter.frame (i * (art::MeterPainter::numFrames - 1) / (framesPerFolder - 1)), file);
             files.add (file);
             bytes += file.getSize();

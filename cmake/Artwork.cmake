@@ -1,13 +1,25 @@
 # The editor's twelve images are drawn by code (tools/artwork) at build time and compiled
 # into the plug-in's binary-data table, so a change to the look is a change to code.
-# The order of the list is the order of the table: faceplates, lamp looks, switches, knobs.
+# Their names come from the panel table that the editor and the generator read too, in
+# its order (faceplates, lamp looks, switches, knobs); editing it re-runs this step.
+
+set (AMBREL_PANEL_LAYOUT "${PROJECT_SOURCE_DIR}/Source/ui/PanelLayout.h")
+set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${AMBREL_PANEL_LAYOUT}")
+
+set (AMBREL_ARTWORK_IMAGE_LINE "^inline constexpr EmbeddedImage [A-Za-z]+ { \"([a-z_]+)\"")
+file (STRINGS "${AMBREL_PANEL_LAYOUT}" AMBREL_ARTWORK_LINES REGEX "${AMBREL_ARTWORK_IMAGE_LINE}")
+set (AMBREL_ARTWORK_NAMES "")
+foreach (line IN LISTS AMBREL_ARTWORK_LINES)
+    string (REGEX REPLACE "${AMBREL_ARTWORK_IMAGE_LINE}.*" "\\1" name "${line}")
+    list (APPEND AMBREL_ARTWORK_NAMES "${name}")
+endforeach()
+
+list (LENGTH AMBREL_ARTWORK_NAMES AMBREL_ARTWORK_COUNT)
+if (AMBREL_ARTWORK_COUNT EQUAL 0)
+    message (FATAL_ERROR "no embedded images found in ${AMBREL_PANEL_LAYOUT}")
+endif()
 
 set (AMBREL_ARTWORK_DIR "${CMAKE_BINARY_DIR}/artwork")
-set (AMBREL_ARTWORK_NAMES
-    faceplate_unlit faceplate_lit
-    power_dim power_on power_off
-    mode_comp mode_limit link_off link_on
-    knob_peak_reduction knob_hf_emphasis knob_gain)
 
 set (AMBREL_ARTWORK_FILES "")
 foreach (name IN LISTS AMBREL_ARTWORK_NAMES)
@@ -27,7 +39,6 @@ add_custom_command (
 set (AMBREL_BINARY_DATA_DIR "${CMAKE_BINARY_DIR}/juce_binarydata_AmbrelArtwork/JuceLibraryCode")
 # juceaide writes one BinaryDataN.cpp per embedded file, plus the header.
 set (AMBREL_BINARY_DATA_SOURCES "${AMBREL_BINARY_DATA_DIR}/AmbrelArtwork.h")
-list (LENGTH AMBREL_ARTWORK_FILES AMBREL_ARTWORK_COUNT)
 foreach (index RANGE 1 ${AMBREL_ARTWORK_COUNT})
     list (APPEND AMBREL_BINARY_DATA_SOURCES "${AMBREL_BINARY_DATA_DIR}/BinaryData${index}.cpp")
 endforeach()

@@ -2,18 +2,18 @@
 // image or a valid one no larger than its bound, and never crash, hang or read out of
 // bounds.
 
-#include <FrameFileReader.h>
+#include <ui/FrameFileReader.h>
 
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto image = FrameFileReader::decodePng (data, size);
+    const auto image = ambrel::ui::FrameFileReader::decodePng (data, size);
 
     if (image.isValid())
     {
-        if (image.getWidth() > FrameFileReader::maximumDimension || image.getHeight() > FrameFileReader::maximumDimension)
+        if (image.getWidth() > ambrel::ui::FrameFileReader::maximumDimension || image.getHeight() > ambrel::ui::FrameFileReader::maximumDimension)
             std::abort();
 
         // Touch the first and the last pixel, for the sanitizers.

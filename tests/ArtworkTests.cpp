@@ -3,11 +3,13 @@
 // picks frames from them.
 
 #include "AmbrelArtwork.h"
+#include "ui/PanelLayout.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -87,6 +89,38 @@ TEST (EmbeddedArtwork, EveryImageIsAnRgbaPngOfItsDesignSize)
         EXPECT_EQ (image.getWidth(), c.width);
         EXPECT_EQ (image.getHeight(), c.height);
         EXPECT_TRUE (image.hasAlphaChannel());
+    }
+}
+
+// The panel table is what the editor draws by and the generator draws to: every image the
+// build embeds is one of its entries, in its order, at its size, with whole strip cells.
+TEST (EmbeddedArtwork, EveryImageHasTheSizeThePanelTableGivesIt)
+{
+    ASSERT_EQ (AmbrelArtwork::namedResourceListSize, ambrel::panel::numEmbeddedImages);
+
+    for (int i = 0; i < ambrel::panel::numEmbeddedImages; ++i)
+    {
+        const auto& entry = *ambrel::panel::embeddedImages[i];
+        SCOPED_TRACE (entry.name);
+        const auto resource = juce::String (entry.name) + "_png";
+        EXPECT_EQ (juce::String (AmbrelArtwork::namedResourceList[i]), resource) << "out of the table's order";
+
+        const auto image = decode (resource.toRawUTF8());
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), entry.width);
+        EXPECT_EQ (image.getHeight(), entry.height);
+        EXPECT_EQ (image.getWidth() % entry.columns, 0);
+        EXPECT_EQ (image.getHeight() % entry.rows, 0);
+    }
+
+    // And the table agrees with the design's sizes written out above.
+    for (const auto& c : imageCases)
+    {
+        const auto* entry = std::find_if (std::begin (ambrel::panel::embeddedImages), std::end (ambrel::panel::embeddedImages), [&] (auto* e)
+                                          { return juce::String (e->name) + "_png" == c.resource; });
+        ASSERT_NE (entry, std::end (ambrel::panel::embeddedImages)) << c.resource;
+        EXPECT_EQ ((*entry)->width, c.width) << c.resource;
+        EXPECT_EQ ((*entry)->height, c.height) << c.resource;
     }
 }
 

@@ -1,74 +1,70 @@
+// The animation: the fade, needle and flicker sequences of PanelAnimation, and how the editor's timer feeds it and the meter frames.
 #include "EditorTestSupport.h"
 
-using Access = EditorTestAccess;
+using ambrel::ui::PanelAnimation;
 
 namespace
 {
-class EditorAnimation : public ::testing::Test
+/** Ticks an animation of an editor of a given size, as the editor's timer would. */
+struct AnimationDriver
 {
-protected:
-    void open (int width = 706, int height = 711)
+    explicit AnimationDriver (int width = 706, int height = 711)
     {
-        editor.reset(); // it refers to the processor
-        processor = edtest::processorWithStoredSize (width, height);
-        editor = edtest::openEditor (*processor);
+        inputs.width = width;
+        inputs.height = height;
     }
 
-    /** Sets bypass as the host would, and lets the button follow at once (the
-        attachment would otherwise catch up on the message loop). */
+    /** Bypass as the host sets it, with the button following at once. */
     void setBypass (bool on)
     {
-        test::setRaw (*processor, "bypass", on ? 1.0f : 0.0f);
-        Access::bypassButton (*editor).setToggleState (on, juce::dontSendNotification);
+        inputs.bypassParameterOn = on;
+        inputs.bypassButtonOn = on;
     }
 
     void tick (int times = 1)
     {
         for (int i = 0; i < times; ++i)
-            Access::tick (*editor);
+            animation.tick (inputs);
     }
 
-    edtest::ScopedHome home;
-    std::unique_ptr<TallowAudioProcessor> processor;
-    std::unique_ptr<TallowAudioProcessorEditor> editor;
+    PanelAnimation animation;
+    PanelAnimation::Inputs inputs;
 };
 } // namespace
 
 //==============================================================================
-TEST_F (EditorAnimation, SwitchingBypassOnDarkensWithinFourTicks)
+TEST (PanelAnimationFade, SwitchingBypassOnDarkensWithinFourTicks)
 {
-    open();
-    setBypass (true);
+    AnimationDriver d;
+    d.setBypass (true);
 
     const float expected[] { 0.891632f, 0.988256f, 0.998727f };
 
     for (auto value : expected)
     {
-        tick();
-        EXPECT_NEAR (Access::dimLevel (*editor), value, 1.0e-6f);
-        EXPECT_EQ (Access::dimTarget (*editor), 1.0f);
+        d.tick();
+        EXPECT_NEAR (d.animation.dimLevel, value, 1.0e-6f);
+        EXPECT_EQ (d.animation.dimTarget, 1.0f);
     }
 
-    tick();
-    EXPECT_EQ (Access::dimLevel (*editor), 1.0f) << "snaps to the target";
+    d.tick();
+    EXPECT_EQ (d.animation.dimLevel, 1.0f) << "snaps to the target";
 }
 
-TEST_F (EditorAnimation, SwitchingBypassOffFadesBackSlowly)
+TEST (PanelAnimationFade, SwitchingBypassOffFadesBackSlowly)
 {
-    processor = test::makeProcessor();
-    test::setRaw (*processor, "bypass", 1.0f);
-    editor = edtest::openEditor (*processor);
-    ASSERT_EQ (Access::dimLevel (*editor), 1.0f);
-
-    setBypass (false);
+    AnimationDriver d;
+    d.animation.startFrom (true);
+    ASSERT_EQ (d.animation.dimLevel, 1.0f);
+    d.setBypass (false);
 
     int firstBelowFlickerGate = 0, snapped = 0;
-    auto previous = Access::dimLevel (*editor);
+    auto previous = d.animation.dimLevel;
 
     for (int t = 1; t <= 60 && snapped == 0; ++t)
     {
-        tick();
-        const auto level = Access::dimLevel (*editor);
+        d.tick();
+        const auto level = d.animation.dimLevel;
 
         if (level > 0.0f)
         {
@@ -88,21 +84,32 @@ TEST_F (EditorAnimation, SwitchingBypassOffFadesBackSlowly)
     EXPECT_EQ (snapped, 42);
 }
 
-TEST_F (EditorAnimation, TheFadeFollowsTheParameterNotTheButton)
+TEST (PanelAnimationFade, StartsAtRestInEitherLook)
 {
-    open();
-    test::setRaw (*processor, "bypass", 1.0f);
-    Access::bypassButton (*editor).setToggleState (false, juce::dontSendNotification);
-    tick();
-    EXPECT_EQ (Access::dimTarget (*editor), 1.0f);
-    EXPECT_GT (Access::dimLevel (*editor), 0.5f);
+    for (const auto bypassed : { false, true })
+    {
+        PanelAnimation animation;
+        animation.startFrom (bypassed);
+        EXPECT_EQ (animation.dimLevel, bypassed ? 1.0f : 0.0f);
+        EXPECT_EQ (animation.dimTarget, animation.dimLevel);
+    }
+}
+
+TEST (PanelAnimationFade, FollowsTheParameterNotTheButton)
+{
+    AnimationDriver d;
+    d.inputs.bypassParameterOn = true;
+    d.inputs.bypassButtonOn = false;
+    d.tick();
+    EXPECT_EQ (d.animation.dimTarget, 1.0f);
+    EXPECT_GT (d.animation.dimLevel, 0.5f);
 }
 
 //==============================================================================
-TEST_F (EditorAnimation, TheNeedleFallsFastTowardsTheReduction)
+TEST (PanelAnimationNeedle, FallsFastTowardsTheReduction)
 {
-    open();
-    processor->meterReductionDb = -10.0f;
+    AnimationDriver d;
+    d.inputs.publishedReductionDb = -10.0f;
 
     const struct
     {
@@ -112,29 +119,26 @@ TEST_F (EditorAnimation, TheNeedleFallsFastTowardsTheReduction)
 
     for (const auto& e : expected)
     {
-        tick();
-        EXPECT_NEAR (Access::meterDb (*editor), e.db, 1.0e-4f);
-        EXPECT_EQ (Access::meterFrameIndex (Access::meterDb (*editor)), e.frame);
+        d.tick();
+        EXPECT_NEAR (d.animation.meterDb, e.db, 1.0e-4f);
+        EXPECT_EQ (d.animation.meterFrame(), e.frame);
     }
 }
 
-TEST_F (EditorAnimation, TheNeedleReturnsSlowly)
+TEST (PanelAnimationNeedle, ReturnsSlowly)
 {
-    open();
-    processor->meterReductionDb = 0.0f;
-    Access::meterDb (*editor) = -10.0f;
+    AnimationDriver d;
+    d.animation.meterDb = -10.0f;
 
     for (auto db : { -8.8692f, -7.8663f, -6.9768f })
     {
-        tick();
-        EXPECT_NEAR (Access::meterDb (*editor), db, 1.0e-4f);
+        d.tick();
+        EXPECT_NEAR (d.animation.meterDb, db, 1.0e-4f);
     }
 }
 
-TEST_F (EditorAnimation, TheNeedleStaysOnTheScale)
+TEST (PanelAnimationNeedle, StaysOnTheScale)
 {
-    open();
-
     struct Case
     {
         float published, settles;
@@ -142,27 +146,28 @@ TEST_F (EditorAnimation, TheNeedleStaysOnTheScale)
 
     for (const auto& c : { Case { -35.0f, -20.0f }, Case { 3.0f, 0.0f } })
     {
-        Access::meterDb (*editor) = -5.0f;
-        processor->meterReductionDb = c.published;
-        tick (200);
-        EXPECT_NEAR (Access::meterDb (*editor), c.settles, 1.0e-4f) << "published " << c.published;
-        EXPECT_GE (Access::meterDb (*editor), -20.0f);
-        EXPECT_LE (Access::meterDb (*editor), 0.0f);
+        AnimationDriver d;
+        d.animation.meterDb = -5.0f;
+        d.inputs.publishedReductionDb = c.published;
+        d.tick (200);
+        EXPECT_NEAR (d.animation.meterDb, c.settles, 1.0e-4f) << "published " << c.published;
+        EXPECT_GE (d.animation.meterDb, -20.0f);
+        EXPECT_LE (d.animation.meterDb, 0.0f);
     }
 }
 
-TEST_F (EditorAnimation, WhileBypassedTheNeedleReturnsToZero)
+TEST (PanelAnimationNeedle, RestsWhileTheBypassButtonIsOn)
 {
-    open();
-    processor->meterReductionDb = -10.0f;
-    Access::meterDb (*editor) = -10.0f;
-    setBypass (true);
+    AnimationDriver d;
+    d.inputs.publishedReductionDb = -10.0f;
+    d.animation.meterDb = -10.0f;
+    d.inputs.bypassButtonOn = true;
 
-    tick();
-    EXPECT_NEAR (Access::meterDb (*editor), -8.8692f, 1.0e-4f);
+    d.tick();
+    EXPECT_NEAR (d.animation.meterDb, -8.8692f, 1.0e-4f);
 }
 
-TEST (EditorMeterFrame, RoundsHalvesAwayFromZero)
+TEST (PanelAnimationNeedle, FrameRoundsHalvesAwayFromZero)
 {
     struct Case
     {
@@ -178,57 +183,7 @@ TEST (EditorMeterFrame, RoundsHalvesAwayFromZero)
                            Case { 0.0f, 0 },
                            Case { 0.5f, 0 },
                            Case { -0.04f, 0 } })
-        EXPECT_EQ (EditorTestAccess::meterFrameIndex (c.db), c.frame) << c.db;
-}
-
-//==============================================================================
-TEST_F (EditorAnimation, EachTickKeepsTheActiveSetAtTheMeterSize)
-{
-    struct Case
-    {
-        juce::Point<int> editorSize, frameSize;
-    };
-
-    const auto vuOn = home.meterFolder ("VUOn");
-    const auto vuOff = home.meterFolder ("VUOff");
-
-    for (auto index : { 0, 63 })
-    {
-        edtest::writeSolidFrame (vuOn, index, 758, 540, edtest::frameColour (index));
-        edtest::writeSolidFrame (vuOff, index, 758, 540, edtest::frameColour (index, false));
-    }
-
-    for (const auto& c : { Case { { 706, 711 }, { 568, 405 } }, Case { { 942, 948 }, { 758, 540 } }, Case { { 1884, 1896 }, { 1516, 1080 } } })
-    {
-        open (c.editorSize.x, c.editorSize.y);
-        auto& on = Access::vuOnFrames (*editor);
-        auto& off = Access::vuOffFrames (*editor);
-        EXPECT_EQ (Access::folder (on), vuOn);
-        EXPECT_EQ (Access::folder (off), vuOff);
-
-        tick();
-        EXPECT_EQ (Access::cachedFrames (on), juce::Array<int> (0));
-        EXPECT_EQ (Access::cachedImage (on, 0).getBounds(), juce::Rectangle<int> ({}, c.frameSize));
-        EXPECT_TRUE (Access::cachedFrames (off).isEmpty()) << "the inactive set is not touched";
-
-        // Bypassed, the unlit set takes over and the lit one keeps what it had.
-        setBypass (true);
-        tick();
-        EXPECT_EQ (Access::cachedFrames (off), juce::Array<int> (0));
-        EXPECT_EQ (Access::cachedFrames (on), juce::Array<int> (0));
-    }
-}
-
-TEST_F (EditorAnimation, AResizeReloadsTheCurrentFrameAtTheNewSize)
-{
-    edtest::writeSolidFrame (home.meterFolder ("VUOn"), 0, 758, 540, edtest::frameColour (0));
-    open (942, 948);
-    tick();
-    ASSERT_EQ (Access::cachedImage (Access::vuOnFrames (*editor), 0).getWidth(), 758);
-
-    editor->setSize (706, 711);
-    tick();
-    EXPECT_EQ (Access::cachedImage (Access::vuOnFrames (*editor), 0).getBounds(), juce::Rectangle<int> (0, 0, 568, 405));
+        EXPECT_EQ (PanelAnimation::meterFrameFor (c.db), c.frame) << c.db;
 }
 
 //==============================================================================
@@ -240,19 +195,16 @@ struct PatchLimits
     juce::Range<int> widths, heights; // inclusive
 };
 
-class EditorFlicker : public ::testing::TestWithParam<PatchLimits>
+class PanelAnimationFlicker : public ::testing::TestWithParam<PatchLimits>
 {
-protected:
-    edtest::ScopedHome home;
 };
 } // namespace
 
-TEST_P (EditorFlicker, PatchesKeepTheirSizeInsideTheEditorAndStayFaint)
+TEST_P (PanelAnimationFlicker, PatchesKeepTheirSizeInsideTheEditorAndStayFaint)
 {
     const auto limits = GetParam();
-    auto p = edtest::processorWithStoredSize (limits.editorSize.x, limits.editorSize.y);
-    auto editor = edtest::openEditor (*p);
-    Access::random (*editor).setSeed (20240611);
+    AnimationDriver d (limits.editorSize.x, limits.editorSize.y);
+    d.animation.random.setSeed (20240611);
 
     const juce::Rectangle<int> bounds (0, 0, limits.editorSize.x, limits.editorSize.y);
     int patches = 0;
@@ -260,9 +212,9 @@ TEST_P (EditorFlicker, PatchesKeepTheirSizeInsideTheEditorAndStayFaint)
 
     for (int t = 0; t < 5000; ++t)
     {
-        Access::tick (*editor);
-        const auto alpha = Access::flickerAlpha (*editor);
-        const auto area = Access::flickerArea (*editor);
+        d.tick();
+        const auto alpha = d.animation.flickerAlpha;
+        const auto area = d.animation.flickerArea;
 
         ASSERT_GE (alpha, 0.0f);
         ASSERT_LE (alpha, 0.35f);
@@ -290,7 +242,7 @@ TEST_P (EditorFlicker, PatchesKeepTheirSizeInsideTheEditorAndStayFaint)
 }
 
 INSTANTIATE_TEST_SUITE_P (EditorSizes,
-                          EditorFlicker,
+                          PanelAnimationFlicker,
                           ::testing::Values (PatchLimits { { 706, 711 }, { 164, 209 }, { 78, 108 } },
                                              PatchLimits { { 942, 948 }, { 220, 280 }, { 105, 145 } },
                                              PatchLimits { { 1884, 1896 }, { 440, 560 }, { 210, 290 } },
@@ -298,83 +250,229 @@ INSTANTIATE_TEST_SUITE_P (EditorSizes,
                           [] (const auto& instance)
                           { return edtest::sizeName (instance.param.editorSize); });
 
-TEST_F (EditorAnimation, NoFlickerWhileBypassedOrFadingIn)
+TEST (PanelAnimationFlickerGate, NoFlickerWhileBypassedOrFadingIn)
 {
-    processor = test::makeProcessor();
-    test::setRaw (*processor, "bypass", 1.0f);
-    editor = edtest::openEditor (*processor);
+    AnimationDriver d;
+    d.animation.startFrom (true);
+    d.setBypass (true);
 
     for (auto seed : { 1, 2, 3 })
     {
-        Access::random (*editor).setSeed (seed);
+        d.animation.random.setSeed (seed);
 
         for (int t = 0; t < 500; ++t)
         {
-            Access::tick (*editor);
-            ASSERT_EQ (Access::flickerAlpha (*editor), 0.0f) << "bypassed, tick " << t;
+            d.tick();
+            ASSERT_EQ (d.animation.flickerAlpha, 0.0f) << "bypassed, tick " << t;
         }
     }
 
     // A patch in flight goes out at once when bypass comes on.
-    setBypass (false);
-    tick (100);
-    Access::flickerAlpha (*editor) = 0.2f;
-    Access::flickerArea (*editor) = { 10, 10, 200, 100 };
-    setBypass (true);
-    tick();
-    EXPECT_EQ (Access::flickerAlpha (*editor), 0.0f);
-    tick (5);
-    ASSERT_EQ (Access::dimLevel (*editor), 1.0f);
+    d.setBypass (false);
+    d.tick (100);
+    d.animation.flickerAlpha = 0.2f;
+    d.animation.flickerArea = { 10, 10, 200, 100 };
+    d.setBypass (true);
+    d.tick();
+    EXPECT_EQ (d.animation.flickerAlpha, 0.0f);
+    d.tick (5);
+    ASSERT_EQ (d.animation.dimLevel, 1.0f);
 
     // Coming back, nothing flickers before the faceplate is fully lit.
-    setBypass (false);
+    d.setBypass (false);
 
     for (int t = 1; t < 24; ++t)
     {
-        tick();
-        ASSERT_EQ (Access::flickerAlpha (*editor), 0.0f) << "fading in, tick " << t;
+        d.tick();
+        ASSERT_EQ (d.animation.flickerAlpha, 0.0f) << "fading in, tick " << t;
     }
 }
 
-TEST_F (EditorAnimation, APatchDecaysAndBouncesOffTheEdges)
+TEST (PanelAnimationFlickerGate, APatchDecaysAndBouncesOffTheEdges)
 {
-    open (942, 948);
-    Access::random (*editor).setSeed (7);
+    AnimationDriver d (942, 948);
+    auto& a = d.animation;
+    a.random.setSeed (7);
 
-    for (int attempt = 0; attempt < 10000 && Access::flickerAlpha (*editor) <= 0.0f; ++attempt)
-        tick();
+    for (int attempt = 0; attempt < 10000 && a.flickerAlpha <= 0.0f; ++attempt)
+        d.tick();
 
-    ASSERT_GT (Access::flickerAlpha (*editor), 0.0f);
-    auto& area = Access::flickerArea (*editor);
-    auto& velocity = Access::flickerVelocity (*editor);
-    const auto width = area.getWidth();
+    ASSERT_GT (a.flickerAlpha, 0.0f);
+    const auto width = a.flickerArea.getWidth();
 
     // Against the left edge, moving left: it stays at 0 and turns round.
-    area.setPosition (0, 400);
-    velocity = { -200.0f, 0.0f };
-    Access::flickerAlpha (*editor) = 0.3f;
-    tick();
-    EXPECT_EQ (area.getPosition(), juce::Point<int> (0, 400));
-    EXPECT_EQ (velocity.x, 200.0f);
-    EXPECT_NEAR (Access::flickerAlpha (*editor), 0.3f * 0.78f, 0.0021f);
+    a.flickerArea.setPosition (0, 400);
+    a.flickerVelocity = { -200.0f, 0.0f };
+    a.flickerAlpha = 0.3f;
+    d.tick();
+    EXPECT_EQ (a.flickerArea.getPosition(), juce::Point<int> (0, 400));
+    EXPECT_EQ (a.flickerVelocity.x, 200.0f);
+    EXPECT_NEAR (a.flickerAlpha, 0.3f * 0.78f, 0.0021f);
 
     // Moving right, it advances by velocity x 1/30 s, rounded.
-    tick();
-    EXPECT_EQ (area.getX(), 7);
+    d.tick();
+    EXPECT_EQ (a.flickerArea.getX(), 7);
 
     // Against the right edge it stops at the edge and turns round.
-    area.setX (942 - width - 2);
-    Access::flickerAlpha (*editor) = 0.3f;
-    tick();
-    EXPECT_EQ (area.getRight(), 942);
-    EXPECT_EQ (velocity.x, -200.0f);
-    EXPECT_EQ (area.getWidth(), width);
+    a.flickerArea.setX (942 - width - 2);
+    a.flickerAlpha = 0.3f;
+    d.tick();
+    EXPECT_EQ (a.flickerArea.getRight(), 942);
+    EXPECT_EQ (a.flickerVelocity.x, -200.0f);
+    EXPECT_EQ (a.flickerArea.getWidth(), width);
 
     // The same at the bottom edge.
-    area.setY (948 - area.getHeight() - 1);
-    velocity = { 0.0f, 300.0f };
-    Access::flickerAlpha (*editor) = 0.3f;
+    a.flickerArea.setY (948 - a.flickerArea.getHeight() - 1);
+    a.flickerVelocity = { 0.0f, 300.0f };
+    a.flickerAlpha = 0.3f;
+    d.tick();
+    EXPECT_EQ (a.flickerArea.getBottom(), 948);
+    EXPECT_EQ (a.flickerVelocity.y, -300.0f);
+}
+
+TEST (PanelAnimationFlickerGate, ASeededAnimationRepeatsItsFlicker)
+{
+    AnimationDriver first, second;
+    first.animation.random.setSeed (99);
+    second.animation.random.setSeed (99);
+
+    for (int t = 0; t < 300; ++t)
+    {
+        first.tick();
+        second.tick();
+        ASSERT_EQ (first.animation.flickerArea, second.animation.flickerArea) << "tick " << t;
+        ASSERT_EQ (first.animation.flickerAlpha, second.animation.flickerAlpha) << "tick " << t;
+    }
+}
+
+//==============================================================================
+// The editor's timer: what it reads from the processor and the buttons, and the meter
+// frames it keeps loaded.
+namespace
+{
+class EditorTimer : public ::testing::Test
+{
+protected:
+    void open (int width = 706, int height = 711)
+    {
+        editor.reset(); // it refers to the processor
+        processor = edtest::processorWithStoredSize (width, height);
+        editor = edtest::openEditor (*processor);
+    }
+
+    /** Sets bypass as the host would, and lets the button follow at once (the
+        attachment would otherwise catch up on the message loop). */
+    void setBypass (bool on)
+    {
+        test::setRaw (*processor, "bypass", on ? 1.0f : 0.0f);
+        edtest::button (*editor, "bypass").setToggleState (on, juce::dontSendNotification);
+    }
+
+    void tick (int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            EditorTestAccess::tick (*editor);
+    }
+
+    ambrel::ui::PanelAnimation& animation() { return EditorTestAccess::animation (*editor); }
+    ambrel::ui::MeterFrameSets& meterFrames() { return EditorTestAccess::meterFrames (*editor); }
+
+    edtest::ScopedHome home;
+    std::unique_ptr<TallowAudioProcessor> processor;
+    std::unique_ptr<TallowAudioProcessorEditor> editor;
+};
+} // namespace
+
+TEST_F (EditorTimer, TheFadeFollowsTheBypassParameter)
+{
+    open();
+    setBypass (true);
     tick();
-    EXPECT_EQ (area.getBottom(), 948);
-    EXPECT_EQ (velocity.y, -300.0f);
+    EXPECT_NEAR (animation().dimLevel, 0.891632f, 1.0e-6f);
+
+    // The parameter alone, before the button catches up.
+    open();
+    test::setRaw (*processor, "bypass", 1.0f);
+    edtest::button (*editor, "bypass").setToggleState (false, juce::dontSendNotification);
+    tick();
+    EXPECT_EQ (animation().dimTarget, 1.0f);
+}
+
+TEST_F (EditorTimer, TheNeedleFollowsThePublishedReductionUnlessTheButtonIsOn)
+{
+    open();
+    processor->meterReductionDb = -10.0f;
+    tick();
+    EXPECT_NEAR (animation().meterDb, -6.3212f, 1.0e-4f);
+
+    // The button on, the parameter still off: the needle returns.
+    edtest::button (*editor, "bypass").setToggleState (true, juce::dontSendNotification);
+    tick();
+    EXPECT_NEAR (animation().meterDb, -6.3212f * 0.886920f, 1.0e-4f);
+}
+
+TEST_F (EditorTimer, EachTickKeepsTheActiveSetAtTheMeterSize)
+{
+    struct Case
+    {
+        juce::Point<int> editorSize, frameSize;
+    };
+
+    const auto vuOn = home.meterFolder ("VUOn");
+    const auto vuOff = home.meterFolder ("VUOff");
+
+    for (auto index : { 0, 63 })
+    {
+        edtest::writeSolidFrame (vuOn, index, 758, 540, edtest::frameColour (index));
+        edtest::writeSolidFrame (vuOff, index, 758, 540, edtest::frameColour (index, false));
+    }
+
+    for (const auto& c : { Case { { 706, 711 }, { 568, 405 } }, Case { { 942, 948 }, { 758, 540 } }, Case { { 1884, 1896 }, { 1516, 1080 } } })
+    {
+        open (c.editorSize.x, c.editorSize.y);
+        auto& on = meterFrames().vuOnFrames;
+        auto& off = meterFrames().vuOffFrames;
+        EXPECT_EQ (on.getFolder(), vuOn);
+        EXPECT_EQ (off.getFolder(), vuOff);
+
+        tick();
+        EXPECT_EQ (on.getCachedFrameIndices(), juce::Array<int> (0));
+        EXPECT_EQ (on.getCachedFrame (0).getBounds(), juce::Rectangle<int> ({}, c.frameSize));
+        EXPECT_TRUE (off.getCachedFrameIndices().isEmpty()) << "the inactive set is not touched";
+
+        // Bypassed, the unlit set takes over and the lit one keeps what it had.
+        setBypass (true);
+        tick();
+        EXPECT_EQ (off.getCachedFrameIndices(), juce::Array<int> (0));
+        EXPECT_EQ (on.getCachedFrameIndices(), juce::Array<int> (0));
+    }
+}
+
+TEST_F (EditorTimer, AResizeReloadsTheCurrentFrameAtTheNewSize)
+{
+    edtest::writeSolidFrame (home.meterFolder ("VUOn"), 0, 758, 540, edtest::frameColour (0));
+    open (942, 948);
+    tick();
+    ASSERT_EQ (meterFrames().vuOnFrames.getCachedFrame (0).getWidth(), 758);
+
+    editor->setSize (706, 711);
+    tick();
+    EXPECT_EQ (meterFrames().vuOnFrames.getCachedFrame (0).getBounds(), juce::Rectangle<int> (0, 0, 568, 405));
+}
+
+TEST_F (EditorTimer, FlickersOnlyAtTheEditorsSize)
+{
+    open (942, 948);
+    animation().random.setSeed (20240611);
+
+    for (int t = 0; t < 2000; ++t)
+    {
+        tick();
+
+        if (animation().flickerAlpha > 0.0f)
+        {
+            ASSERT_TRUE (editor->getLocalBounds().contains (animation().flickerArea)) << "tick " << t;
+            ASSERT_GE (animation().flickerArea.getWidth(), 220) << "tick " << t;
+        }
+    }
 }

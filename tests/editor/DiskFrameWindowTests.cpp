@@ -1,6 +1,8 @@
+// DiskFrameWindow: frame file names, loading and scaling, the window of cached frames and eviction, and every unusable folder or file.
 #include "EditorTestSupport.h"
 
-using Access = EditorTestAccess;
+#include "ui/ImageResampler.h"
+
 using Window = TallowAudioProcessorEditor::DiskFrameWindow;
 
 namespace
@@ -37,9 +39,9 @@ TEST_F (DiskFrameWindowTest, ReadsFrameIndexPlusOneAsAFourDigitFileName)
         EXPECT_EQ (centreColour (frame), edtest::frameColour (index)) << index;
     }
 
-    EXPECT_TRUE (edtest::frameFile (temp.folder, 0).getFileName() == "0001.png");
-    EXPECT_TRUE (edtest::frameFile (temp.folder, 9).getFileName() == "0010.png");
-    EXPECT_TRUE (edtest::frameFile (temp.folder, 200).getFileName() == "0201.png");
+    EXPECT_TRUE (Window::frameFile (temp.folder, 0) == temp.folder.getChildFile ("0001.png"));
+    EXPECT_TRUE (Window::frameFile (temp.folder, 9) == temp.folder.getChildFile ("0010.png"));
+    EXPECT_TRUE (Window::frameFile (temp.folder, 200) == temp.folder.getChildFile ("0201.png"));
 
     // Neighbours whose files were not written stay unreadable.
     for (auto index : { 1, 8, 10, 199 })
@@ -59,6 +61,23 @@ TEST_F (DiskFrameWindowTest, AFrameAlreadyAtTheSizeIsTheImageCacheEntryItself)
     const auto scaled = window.loadScaled (3, 32, 24);
     EXPECT_FALSE (scaled == cached);
     EXPECT_EQ (scaled.getBounds(), juce::Rectangle<int> (0, 0, 32, 24));
+}
+
+TEST_F (DiskFrameWindowTest, AFrameOfAnotherSizeIsTheResamplersFillOfTheDecodedFile)
+{
+    juce::Image gradient (juce::Image::ARGB, 758, 540, false);
+
+    for (int x = 0; x < 758; ++x)
+        gradient.clear ({ x, 0, 1, 540 }, juce::Colour ((juce::uint8) (x & 0xff), (juce::uint8) (x >> 2), (juce::uint8) 90));
+
+    edtest::writePng (gradient, edtest::frameFile (temp.folder, 4));
+    window.setFolder (temp.folder, 201);
+
+    const auto decoded = juce::ImageCache::getFromFile (edtest::frameFile (temp.folder, 4));
+    const auto expected = ambrel::ui::ImageResampler::fillAndCrop (decoded, 300, 300);
+    const auto frame = window.loadScaled (4, 300, 300);
+    ASSERT_TRUE (frame.isValid());
+    EXPECT_TRUE (edtest::sameRegion (frame, expected, expected.getBounds()));
 }
 
 TEST_F (DiskFrameWindowTest, FillsTheSizeAndCropsTheLongerSideEqually)
@@ -145,22 +164,22 @@ TEST_F (DiskFrameWindowTest, WithRadiusZeroTheWindowHoldsOnlyTheCurrentFrame)
     window.setFolder (temp.folder, 201);
 
     window.updateWindow (5, 20, 10);
-    EXPECT_EQ (Access::cachedFrames (window), juce::Array<int> (5));
-    EXPECT_EQ (Access::cachedWidth (window), 20);
-    EXPECT_EQ (Access::cachedHeight (window), 10);
+    EXPECT_EQ (window.getCachedFrameIndices(), juce::Array<int> (5));
+    EXPECT_EQ (window.getCachedWidth(), 20);
+    EXPECT_EQ (window.getCachedHeight(), 10);
 
     window.updateWindow (6, 20, 10);
-    EXPECT_EQ (Access::cachedFrames (window), juce::Array<int> (6));
+    EXPECT_EQ (window.getCachedFrameIndices(), juce::Array<int> (6));
 
     // A frame fetched by painting stays until the next update evicts it.
     EXPECT_TRUE (window.getFrame (4, 20, 10).isValid());
-    EXPECT_EQ (Access::cachedFrames (window), juce::Array<int> (4, 6));
+    EXPECT_EQ (window.getCachedFrameIndices(), juce::Array<int> (4, 6));
     window.updateWindow (6, 20, 10);
-    EXPECT_EQ (Access::cachedFrames (window), juce::Array<int> (6));
+    EXPECT_EQ (window.getCachedFrameIndices(), juce::Array<int> (6));
 
     // A centre beyond the last frame is held at the last frame.
     window.updateWindow (250, 20, 10);
-    EXPECT_EQ (Access::cachedFrames (window), juce::Array<int> (200));
+    EXPECT_EQ (window.getCachedFrameIndices(), juce::Array<int> (200));
 }
 
 TEST_F (DiskFrameWindowTest, AnUpdateKeepsTheCachedImageWhileItsSizeHolds)
@@ -169,9 +188,9 @@ TEST_F (DiskFrameWindowTest, AnUpdateKeepsTheCachedImageWhileItsSizeHolds)
     window.setFolder (temp.folder, 201);
 
     window.updateWindow (7, 20, 10);
-    const auto first = Access::cachedImage (window, 7);
+    const auto first = window.getCachedFrame (7);
     window.updateWindow (7, 20, 10);
-    EXPECT_TRUE (Access::cachedImage (window, 7) == first) << "reloaded although nothing changed";
+    EXPECT_TRUE (window.getCachedFrame (7) == first) << "reloaded although nothing changed";
 }
 
 TEST_F (DiskFrameWindowTest, ANewSizeEmptiesTheCacheAndReloads)
@@ -184,9 +203,9 @@ TEST_F (DiskFrameWindowTest, ANewSizeEmptiesTheCacheAndReloads)
     EXPECT_EQ (window.getFrame (7, 30, 15).getBounds(), juce::Rectangle<int> (0, 0, 20, 10));
 
     window.updateWindow (7, 30, 15);
-    EXPECT_EQ (Access::cachedImage (window, 7).getBounds(), juce::Rectangle<int> (0, 0, 30, 15));
-    EXPECT_EQ (Access::cachedWidth (window), 30);
-    EXPECT_EQ (Access::cachedHeight (window), 15);
+    EXPECT_EQ (window.getCachedFrame (7).getBounds(), juce::Rectangle<int> (0, 0, 30, 15));
+    EXPECT_EQ (window.getCachedWidth(), 30);
+    EXPECT_EQ (window.getCachedHeight(), 15);
 }
 
 TEST_F (DiskFrameWindowTest, GetFrameKeepsOnlyValidLoads)
@@ -195,10 +214,10 @@ TEST_F (DiskFrameWindowTest, GetFrameKeepsOnlyValidLoads)
     window.setFolder (temp.folder, 201);
 
     EXPECT_FALSE (window.getFrame (3, 20, 10).isValid());
-    EXPECT_TRUE (Access::cachedFrames (window).isEmpty());
+    EXPECT_TRUE (window.getCachedFrameIndices().isEmpty());
 
     EXPECT_TRUE (window.getFrame (2, 20, 10).isValid());
-    EXPECT_EQ (Access::cachedFrames (window), juce::Array<int> (2));
+    EXPECT_EQ (window.getCachedFrameIndices(), juce::Array<int> (2));
 
     // The frame arriving later on disk is found by the next try.
     writeFrames ({ 3 });
@@ -210,12 +229,12 @@ TEST_F (DiskFrameWindowTest, SetFolderForgetsTheFramesButNotTheirSize)
     writeFrames ({ 1 });
     window.setFolder (temp.folder, 201);
     window.updateWindow (1, 20, 10);
-    ASSERT_EQ (Access::cachedFrames (window).size(), 1);
+    ASSERT_EQ (window.getCachedFrameIndices().size(), 1);
 
     window.setFolder (temp.folder, 201);
-    EXPECT_TRUE (Access::cachedFrames (window).isEmpty());
-    EXPECT_EQ (Access::cachedWidth (window), 20);
-    EXPECT_EQ (Access::numFrames (window), 201);
+    EXPECT_TRUE (window.getCachedFrameIndices().isEmpty());
+    EXPECT_EQ (window.getCachedWidth(), 20);
+    EXPECT_EQ (window.getNumFrames(), 201);
 }
 
 TEST_F (DiskFrameWindowTest, UpdatesWithoutAUsableFolderChangeNothing)
@@ -245,13 +264,13 @@ TEST_F (DiskFrameWindowTest, UpdatesWithoutAUsableFolderChangeNothing)
         w.setFolder (temp.folder, 201);
         ASSERT_TRUE (w.getFrame (0, 20, 10).isValid());
         w.setFolder (c.folder, c.frames);
-        ASSERT_TRUE (Access::cachedFrames (w).isEmpty());
+        ASSERT_TRUE (w.getCachedFrameIndices().isEmpty());
         w.getFrame (0, 20, 10);
-        const auto before = Access::cachedFrames (w);
+        const auto before = w.getCachedFrameIndices();
 
         w.updateWindow (1, 30, 15);
-        EXPECT_EQ (Access::cachedFrames (w), before) << c.what;
-        EXPECT_EQ (Access::cachedWidth (w), -1) << c.what;
+        EXPECT_EQ (w.getCachedFrameIndices(), before) << c.what;
+        EXPECT_EQ (w.getCachedWidth(), -1) << c.what;
     }
 }
 
@@ -262,6 +281,6 @@ TEST_F (DiskFrameWindowTest, AnEmptyFolderLeavesTheCacheEmpty)
     for (int tick = 0; tick < 3; ++tick)
         window.updateWindow (tick, 20, 10);
 
-    EXPECT_TRUE (Access::cachedFrames (window).isEmpty());
+    EXPECT_TRUE (window.getCachedFrameIndices().isEmpty());
     EXPECT_FALSE (window.getFrame (2, 20, 10).isValid());
 }

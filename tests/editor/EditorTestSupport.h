@@ -1,3 +1,4 @@
+// Helpers of the editor's tests: temporary folders and home, meter frame files, whole-editor pictures, and the few ways into a running editor.
 #pragma once
 
 #include "../TestHelpers.h"
@@ -8,70 +9,15 @@
 #include <string>
 
 //==============================================================================
-/** Reaches into the editor the way its own timer and paint code do. */
+/** What only the editor's own timer does: ticking, and the animation and meter state it
+    advances, which the whole-editor tests set to show a particular moment. */
 struct EditorTestAccess
 {
     using Editor = TallowAudioProcessorEditor;
-    using Window = TallowAudioProcessorEditor::DiskFrameWindow;
 
     static void tick (Editor& e) { e.timerCallback(); }
-
-    static float& dimLevel (Editor& e) { return e.dimLevel; }
-    static float& dimTarget (Editor& e) { return e.dimTarget; }
-    static float& meterDb (Editor& e) { return e.meterDb; }
-    static float& flickerAlpha (Editor& e) { return e.flickerAlpha; }
-    static juce::Rectangle<int>& flickerArea (Editor& e) { return e.flickerArea; }
-    static juce::Point<float>& flickerVelocity (Editor& e) { return e.flickerVelocity; }
-    static juce::Random& random (Editor& e) { return e.random; }
-
-    static juce::Slider& peakReductionSlider (Editor& e) { return e.peakReductionSlider; }
-    static juce::Slider& hfEmphasisSlider (Editor& e) { return e.hfEmphasisSlider; }
-    static juce::Slider& gainSlider (Editor& e) { return e.gainSlider; }
-    static juce::ToggleButton& bypassButton (Editor& e) { return e.bypassButton; }
-    static juce::ToggleButton& modeButton (Editor& e) { return e.modeButton; }
-    static juce::ToggleButton& stereoLinkButton (Editor& e) { return e.stereoLinkButton; }
-
-    static const juce::Image& faceplateLit (Editor& e) { return e.faceplateLit; }
-    static const juce::Image& faceplateUnlit (Editor& e) { return e.faceplateUnlit; }
-    static const juce::Image& powerOnImage (Editor& e) { return e.powerOnImage; }
-    static const juce::Image& powerDimImage (Editor& e) { return e.powerDimImage; }
-    static const juce::Image& powerOffImage (Editor& e) { return e.powerOffImage; }
-    static const juce::Image& modeSwitchComp (Editor& e) { return e.modeSwitchComp; }
-    static const juce::Image& modeSwitchLimit (Editor& e) { return e.modeSwitchLimit; }
-    static const juce::Image& linkSwitchOff (Editor& e) { return e.linkSwitchOff; }
-    static const juce::Image& linkSwitchOn (Editor& e) { return e.linkSwitchOn; }
-    static const juce::Image& peakReductionKnobStrip (Editor& e) { return e.peakReductionKnobStrip; }
-    static const juce::Image& hfEmphasisKnobStrip (Editor& e) { return e.hfEmphasisKnobStrip; }
-    static const juce::Image& gainKnobStrip (Editor& e) { return e.gainKnobStrip; }
-
-    static Window& vuOnFrames (Editor& e) { return e.vuOnFrames; }
-    static Window& vuOffFrames (Editor& e) { return e.vuOffFrames; }
-
-    static int meterFrameIndex (float db) { return Editor::meterFrameIndex (db); }
-
-    static juce::Rectangle<float> valuePopupBox (juce::Rectangle<int> sliderBounds, float textWidth, float fontHeight, float scaleY, int width, int height)
-    {
-        return Editor::valuePopupBox (sliderBounds, textWidth, fontHeight, scaleY, width, height);
-    }
-
-    // The frame window's bookkeeping.
-    static int cachedWidth (const Window& w) { return w.cachedWidth; }
-    static int cachedHeight (const Window& w) { return w.cachedHeight; }
-    static int numFrames (const Window& w) { return w.numFrames; }
-    static juce::File folder (const Window& w) { return w.folder; }
-
-    static juce::Array<int> cachedFrames (const Window& w)
-    {
-        juce::Array<int> keys;
-
-        for (juce::HashMap<int, juce::Image>::Iterator it (w.cache); it.next();)
-            keys.add (it.getKey());
-
-        keys.sort();
-        return keys;
-    }
-
-    static juce::Image cachedImage (const Window& w, int index) { return w.cache[index]; }
+    static ambrel::ui::PanelAnimation& animation (Editor& e) { return e.animation; }
+    static ambrel::ui::MeterFrameSets& meterFrames (Editor& e) { return e.meterFrames; }
 };
 
 namespace edtest
@@ -80,6 +26,29 @@ namespace edtest
 inline std::string sizeName (juce::Point<int> size)
 {
     return std::to_string (size.x) + "x" + std::to_string (size.y);
+}
+
+//==============================================================================
+/** One of the editor's six controls, found by the parameter ID it carries. */
+inline juce::Component& control (juce::Component& editor, const juce::String& parameterId)
+{
+    auto* found = editor.findChildWithID (parameterId);
+    EXPECT_NE (found, nullptr) << parameterId;
+    return *found;
+}
+
+inline juce::Slider& slider (juce::Component& editor, const juce::String& parameterId)
+{
+    auto* found = dynamic_cast<juce::Slider*> (&control (editor, parameterId));
+    EXPECT_NE (found, nullptr) << parameterId << " is not a slider";
+    return *found;
+}
+
+inline juce::Button& button (juce::Component& editor, const juce::String& parameterId)
+{
+    auto* found = dynamic_cast<juce::Button*> (&control (editor, parameterId));
+    EXPECT_NE (found, nullptr) << parameterId << " is not a button";
+    return *found;
 }
 
 //==============================================================================

@@ -1,5 +1,5 @@
 #include "EditorTestSupport.h"
-#include "FrameFileReader.h"
+#include "ui/FrameFileReader.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -192,7 +192,7 @@ TEST (FrameFileReader, AnUnreadableFileGivesANullImage)
     writeBytes (file, pngOf (noisyFrame (20, 10, true)));
     ::chmod (file.getFullPathName().toRawUTF8(), 0);
 
-    EXPECT_FALSE (FrameFileReader::read (file).isValid());
+    EXPECT_FALSE (ambrel::ui::FrameFileReader::read (file).isValid());
 }
 
 //==============================================================================
@@ -224,7 +224,7 @@ TEST (FrameFileReader, GivesTheSamePixelsAsJucesLoader)
         const auto png = pngOf (c.image);
         juce::MemoryInputStream stream (png, false);
         const auto expected = juce::PNGImageFormat().decodeImage (stream);
-        const auto decoded = FrameFileReader::decodePng (png.getData(), png.getSize());
+        const auto decoded = ambrel::ui::FrameFileReader::decodePng (png.getData(), png.getSize());
 
         ASSERT_TRUE (expected.isValid());
         ASSERT_TRUE (decoded.isValid());
@@ -248,9 +248,9 @@ TEST (FrameFileReader, ReadsThroughJucesImageCache)
     const auto file = edtest::frameFile (temp.folder, 0);
     writeBytes (file, pngOf (noisyFrame (20, 10, true)));
 
-    const auto first = FrameFileReader::readCached (file);
+    const auto first = ambrel::ui::FrameFileReader::readCached (file);
     ASSERT_TRUE (first.isValid());
     EXPECT_TRUE (first == juce::ImageCache::getFromFile (file)) << "the same cache entry as JUCE's own";
-    EXPECT_TRUE (FrameFileReader::readCached (file) == first);
+    EXPECT_TRUE (ambrel::ui::FrameFileReader::readCached (file) == first);
 }
 } // namespace

@@ -1,51 +1,23 @@
+// The editor's layout, size and controls: where the six invisible controls sit at every size, which size opens, and what they are bound to.
 #include "EditorTestSupport.h"
-
-#include <stdexcept>
-
-using Access = EditorTestAccess;
 
 namespace
 {
+/** The controls' places on the design canvas, as the design gives them. */
 struct DesignControl
 {
-    const char* name;
-    juce::Component& (*get) (TallowAudioProcessorEditor&);
+    const char* parameterId;
     juce::Rectangle<float> design;
 };
 
-const std::vector<DesignControl>& designControls()
-{
-    static const std::vector<DesignControl> controls {
-        { "peakReductionSlider", [] (auto& e) -> juce::Component&
-          { return Access::peakReductionSlider (e); },
-          { 58, 93, 235, 235 } },
-        { "hfEmphasisSlider", [] (auto& e) -> juce::Component&
-          { return Access::hfEmphasisSlider (e); },
-          { 355, 93, 235, 235 } },
-        { "gainSlider", [] (auto& e) -> juce::Component&
-          { return Access::gainSlider (e); },
-          { 653, 93, 235, 235 } },
-        { "modeButton", [] (auto& e) -> juce::Component&
-          { return Access::modeButton (e); },
-          { 85, 793, 150, 100 } },
-        { "bypassButton", [] (auto& e) -> juce::Component&
-          { return Access::bypassButton (e); },
-          { 427, 713, 85, 85 } },
-        { "stereoLinkButton", [] (auto& e) -> juce::Component&
-          { return Access::stereoLinkButton (e); },
-          { 715, 793, 150, 100 } },
-    };
-    return controls;
-}
-
-juce::Component& control (TallowAudioProcessorEditor& editor, const juce::String& name)
-{
-    for (auto& c : designControls())
-        if (name == c.name)
-            return c.get (editor);
-
-    throw std::logic_error ("no such control");
-}
+const DesignControl designControls[] {
+    { "peakReduction", { 58, 93, 235, 235 } },
+    { "hfEmphasis", { 355, 93, 235, 235 } },
+    { "gain", { 653, 93, 235, 235 } },
+    { "mode", { 85, 793, 150, 100 } },
+    { "bypass", { 427, 713, 85, 85 } },
+    { "stereoLink", { 715, 793, 150, 100 } },
+};
 
 class EditorLayout : public ::testing::TestWithParam<juce::Point<int>>
 {
@@ -67,13 +39,13 @@ TEST_P (EditorLayout, ControlsSitOnTheScaledDesignGrid)
     const auto scaleX = (float) size.x / 942.0f;
     const auto scaleY = (float) size.y / 948.0f;
 
-    for (auto& c : designControls())
+    for (auto& c : designControls)
     {
         const juce::Rectangle<int> expected ((int) (c.design.getX() * scaleX),
                                              (int) (c.design.getY() * scaleY),
                                              (int) (c.design.getWidth() * scaleX),
                                              (int) (c.design.getHeight() * scaleY));
-        EXPECT_EQ (c.get (*editor).getBounds(), expected) << c.name << " at " << size.x << " x " << size.y;
+        EXPECT_EQ (edtest::control (*editor, c.parameterId).getBounds(), expected) << c.parameterId << " at " << size.x << " x " << size.y;
     }
 }
 
@@ -97,17 +69,17 @@ TEST (EditorLayoutTable, MatchesTheKnownPositions)
     };
 
     const Case cases[] {
-        { { 706, 711 }, "peakReductionSlider", { 43, 69, 176, 176 } },
-        { { 706, 711 }, "hfEmphasisSlider", { 266, 69, 176, 176 } },
-        { { 706, 711 }, "gainSlider", { 489, 69, 176, 176 } },
-        { { 706, 711 }, "modeButton", { 63, 594, 112, 75 } },
-        { { 706, 711 }, "bypassButton", { 320, 534, 63, 63 } },
-        { { 706, 711 }, "stereoLinkButton", { 535, 594, 112, 75 } },
-        { { 628, 632 }, "peakReductionSlider", { 38, 62, 156, 156 } },
-        { { 628, 632 }, "modeButton", { 56, 528, 100, 66 } },
-        { { 628, 632 }, "bypassButton", { 284, 475, 56, 56 } },
-        { { 235, 237 }, "peakReductionSlider", { 14, 23, 58, 58 } },
-        { { 235, 237 }, "bypassButton", { 106, 178, 21, 21 } },
+        { { 706, 711 }, "peakReduction", { 43, 69, 176, 176 } },
+        { { 706, 711 }, "hfEmphasis", { 266, 69, 176, 176 } },
+        { { 706, 711 }, "gain", { 489, 69, 176, 176 } },
+        { { 706, 711 }, "mode", { 63, 594, 112, 75 } },
+        { { 706, 711 }, "bypass", { 320, 534, 63, 63 } },
+        { { 706, 711 }, "stereoLink", { 535, 594, 112, 75 } },
+        { { 628, 632 }, "peakReduction", { 38, 62, 156, 156 } },
+        { { 628, 632 }, "mode", { 56, 528, 100, 66 } },
+        { { 628, 632 }, "bypass", { 284, 475, 56, 56 } },
+        { { 235, 237 }, "peakReduction", { 14, 23, 58, 58 } },
+        { { 235, 237 }, "bypass", { 106, 178, 21, 21 } },
     };
 
     edtest::ScopedHome home;
@@ -116,7 +88,7 @@ TEST (EditorLayoutTable, MatchesTheKnownPositions)
     {
         auto p = edtest::processorWithStoredSize (c.size.x, c.size.y);
         auto editor = edtest::openEditor (*p);
-        EXPECT_EQ (control (*editor, c.control).getBounds(), c.expected) << c.control << " at " << c.size.x << " x " << c.size.y;
+        EXPECT_EQ (edtest::control (*editor, c.control).getBounds(), c.expected) << c.control << " at " << c.size.x << " x " << c.size.y;
     }
 }
 
@@ -129,8 +101,8 @@ TEST (EditorLayoutTable, DesignAndDoubleSizeAreExact)
         auto p = edtest::processorWithStoredSize (942 * factor, 948 * factor);
         auto editor = edtest::openEditor (*p);
 
-        for (auto& c : designControls())
-            EXPECT_EQ (c.get (*editor).getBounds(), (c.design * (float) factor).toNearestInt()) << c.name << " x" << factor;
+        for (auto& c : designControls)
+            EXPECT_EQ (edtest::control (*editor, c.parameterId).getBounds(), (c.design * (float) factor).toNearestInt()) << c.parameterId << " x" << factor;
     }
 }
 
@@ -220,27 +192,36 @@ TEST (EditorControls, AreInvisibleAndBoundToTheirParameters)
     test::setRaw (*p, "stereoLink", 0.0f);
     auto editor = edtest::openEditor (*p);
 
-    for (auto& c : designControls())
+    for (auto& c : designControls)
     {
-        auto& component = c.get (*editor);
-        EXPECT_EQ (component.getAlpha(), 0.0f) << c.name;
-        EXPECT_TRUE (component.isVisible()) << c.name;
-        EXPECT_EQ (component.getParentComponent(), editor.get()) << c.name;
+        auto& component = edtest::control (*editor, c.parameterId);
+        EXPECT_EQ (component.getAlpha(), 0.0f) << c.parameterId;
+        EXPECT_TRUE (component.isVisible()) << c.parameterId;
+        EXPECT_EQ (component.getParentComponent(), editor.get()) << c.parameterId;
     }
 
-    auto& knob = Access::peakReductionSlider (*editor);
+    auto& knob = edtest::slider (*editor, "peakReduction");
     EXPECT_EQ (knob.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
     EXPECT_EQ (knob.getTextBoxPosition(), juce::Slider::NoTextBox);
     EXPECT_FALSE (knob.getWantsKeyboardFocus());
     EXPECT_DOUBLE_EQ (knob.getValue(), 0.25);
 
-    EXPECT_TRUE (Access::modeButton (*editor).getToggleState());
-    EXPECT_FALSE (Access::stereoLinkButton (*editor).getToggleState());
-    EXPECT_TRUE (Access::modeButton (*editor).getClickingTogglesState());
+    EXPECT_TRUE (edtest::button (*editor, "mode").getToggleState());
+    EXPECT_FALSE (edtest::button (*editor, "stereoLink").getToggleState());
+    EXPECT_TRUE (edtest::button (*editor, "mode").getClickingTogglesState());
 
-    // Switching the invisible link button reaches the parameter.
-    Access::stereoLinkButton (*editor).setToggleState (true, juce::sendNotificationSync);
+    // The buttons carry their names, never drawn.
+    EXPECT_EQ (edtest::button (*editor, "bypass").getButtonText(), "Bypass");
+    EXPECT_EQ (edtest::button (*editor, "mode").getButtonText(), "Mode");
+    EXPECT_EQ (edtest::button (*editor, "stereoLink").getButtonText(), "Stereo Link");
+
+    // Each control moves its own parameter.
+    edtest::button (*editor, "stereoLink").setToggleState (true, juce::sendNotificationSync);
     EXPECT_GE (p->stereoLinkParam->load(), 0.5f);
+    edtest::slider (*editor, "gain").setValue (0.75, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (p->gainParam->load(), 0.75f);
+    edtest::slider (*editor, "hfEmphasis").setValue (0.4, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (p->hfEmphasisParam->load(), 0.4f);
 }
 
 TEST (EditorControls, ABypassedInstanceOpensDarkWithoutAFade)
@@ -254,7 +235,7 @@ TEST (EditorControls, ABypassedInstanceOpensDarkWithoutAFade)
         auto editor = edtest::openEditor (*p);
 
         const auto expected = bypassed ? 1.0f : 0.0f;
-        EXPECT_EQ (Access::dimLevel (*editor), expected);
-        EXPECT_EQ (Access::dimTarget (*editor), expected);
+        EXPECT_EQ (EditorTestAccess::animation (*editor).dimLevel, expected);
+        EXPECT_EQ (EditorTestAccess::animation (*editor).dimTarget, expected);
     }
 }

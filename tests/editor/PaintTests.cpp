@@ -1,6 +1,5 @@
+// The whole editor's picture: each layer against the embedded images, and every state against the reference painter at every size.
 #include "DirectPainter.h"
-
-#include "AmbrelArtwork.h"
 
 using Access = EditorTestAccess;
 
@@ -156,8 +155,8 @@ TEST_F (EditorPaint, TheSwitchesShowTheirPositions)
         EXPECT_FALSE (edtest::sameRegion (edtest::render (*editor), expected, area)) << c.id << " off";
 
         test::setRaw (*processor, c.id, 1.0f);
-        Access::modeButton (*editor).setToggleState (processor->modeParam->load() >= 0.5f, juce::dontSendNotification);
-        Access::stereoLinkButton (*editor).setToggleState (processor->stereoLinkParam->load() >= 0.5f, juce::dontSendNotification);
+        edtest::button (*editor, "mode").setToggleState (processor->modeParam->load() >= 0.5f, juce::dontSendNotification);
+        edtest::button (*editor, "stereoLink").setToggleState (processor->stereoLinkParam->load() >= 0.5f, juce::dontSendNotification);
         EXPECT_TRUE (edtest::sameRegion (edtest::render (*editor), expected, area)) << c.id << " on";
     }
 }
@@ -181,7 +180,7 @@ TEST_F (EditorPaint, TheMeterFrameFillsItsRectangle)
 
         for (const auto& [db, frame] : { std::pair<float, int> { 0.0f, 0 }, { -10.0f, 100 } })
         {
-            Access::meterDb (*editor) = db;
+            Access::animation (*editor).meterDb = db;
             const auto picture = edtest::render (*editor);
             const auto colour = edtest::frameColour (frame, ! bypassed);
 
@@ -204,7 +203,7 @@ TEST_F (EditorPaint, NoMeterIsDrawnWithoutFrames)
     // The lamp sits inside the meter's rectangle and is visible.
     const auto direct = edtest::paintDirectly (*editor);
     EXPECT_TRUE (edtest::sameRegion (picture, direct, picture.getBounds()));
-    EXPECT_FALSE (Access::vuOnFrames (*editor).getFrame (0, 758, 540).isValid());
+    EXPECT_FALSE (Access::meterFrames (*editor).vuOnFrames.getFrame (0, 758, 540).isValid());
 }
 
 //==============================================================================
@@ -243,30 +242,30 @@ TEST_P (EditorPicture, IsTheSameAsDrawingEveryImageScaled)
         { "bypassed", [] (auto& p, auto& e)
           {
               test::setRaw (p, "bypass", 1.0f);
-              Access::bypassButton (e).setToggleState (true, juce::dontSendNotification);
-              Access::dimLevel (e) = Access::dimTarget (e) = 1.0f;
+              edtest::button (e, "bypass").setToggleState (true, juce::dontSendNotification);
+              Access::animation (e).dimLevel = Access::animation (e).dimTarget = 1.0f;
           } },
         { "coming on", [] (auto&, auto& e)
           {
-              Access::dimLevel (e) = 0.5f;
-              Access::dimTarget (e) = 0.0f;
+              Access::animation (e).dimLevel = 0.5f;
+              Access::animation (e).dimTarget = 0.0f;
           } },
         { "going dark", [] (auto&, auto& e)
           {
-              Access::dimLevel (e) = 0.13f;
-              Access::dimTarget (e) = 1.0f;
+              Access::animation (e).dimLevel = 0.13f;
+              Access::animation (e).dimTarget = 1.0f;
           } },
         { "flicker", [] (auto&, auto& e)
           {
-              Access::flickerAlpha (e) = 0.2f;
-              Access::flickerArea (e) = { e.getWidth() / 5, e.getHeight() / 3, e.getWidth() / 4, e.getHeight() / 7 };
+              Access::animation (e).flickerAlpha = 0.2f;
+              Access::animation (e).flickerArea = { e.getWidth() / 5, e.getHeight() / 3, e.getWidth() / 4, e.getHeight() / 7 };
           } },
         { "switches on", [] (auto& p, auto& e)
           {
               test::setRaw (p, "mode", 1.0f);
               test::setRaw (p, "stereoLink", 1.0f);
-              Access::modeButton (e).setToggleState (true, juce::dontSendNotification);
-              Access::stereoLinkButton (e).setToggleState (true, juce::dontSendNotification);
+              edtest::button (e, "mode").setToggleState (true, juce::dontSendNotification);
+              edtest::button (e, "stereoLink").setToggleState (true, juce::dontSendNotification);
           } },
     };
 
@@ -307,38 +306,4 @@ TEST_F (EditorPaint, AResizeRedrawsTheScaledCopiesAtTheNewSize)
     const auto difference = edtest::largestDifference (edtest::render (*editor), edtest::paintDirectly (*editor), { 0, 0, 706, 711 });
     EXPECT_GE (difference, 0);
     EXPECT_LE (difference, edtest::blitRounding);
-}
-
-//==============================================================================
-TEST (EditorValuePopup, SitsCentredUnderItsKnobAndInsideTheEditor)
-{
-    struct Case
-    {
-        const char* what;
-        juce::Rectangle<int> slider;
-        float textWidth, fontHeight, scaleY;
-        juce::Point<int> editor;
-        juce::Rectangle<float> expected;
-    };
-
-    const Case cases[] {
-        // The right knob at 942 x 948 with a 50-pixel text: pad 5, width at least 3.5 x 20.
-        { "right knob", { 653, 93, 235, 235 }, 50.0f, 20.0f, 1.0f, { 942, 948 }, { 735.5f, 330.0f, 70.0f, 30.0f } },
-        { "long text", { 653, 93, 235, 235 }, 120.0f, 20.0f, 1.0f, { 942, 948 }, { 705.5f, 330.0f, 130.0f, 30.0f } },
-        { "at most 14 font heights", { 300, 93, 235, 235 }, 900.0f, 20.0f, 1.0f, { 942, 948 }, { 277.5f, 330.0f, 280.0f, 30.0f } },
-        { "pushed back from the right", { 900, 10, 40, 40 }, 50.0f, 20.0f, 1.0f, { 942, 948 }, { 872.0f, 52.0f, 70.0f, 30.0f } },
-        { "pushed back from the left", { 0, 10, 20, 40 }, 50.0f, 20.0f, 1.0f, { 942, 948 }, { 0.0f, 52.0f, 70.0f, 30.0f } },
-        { "pushed up from the bottom", { 400, 900, 100, 40 }, 50.0f, 20.0f, 1.0f, { 942, 948 }, { 415.0f, 918.0f, 70.0f, 30.0f } },
-        { "wider than the editor", { 10, 10, 40, 40 }, 50.0f, 20.0f, 1.0f, { 60, 948 }, { -10.0f, 52.0f, 70.0f, 30.0f } },
-        { "small editor pads by 4 x scaleY", { 43, 69, 176, 176 }, 30.0f, 10.0f, 0.75f, { 706, 711 }, { 113.0f, 246.5f, 36.0f, 16.0f } },
-    };
-
-    for (const auto& c : cases)
-    {
-        const auto box = EditorTestAccess::valuePopupBox (c.slider, c.textWidth, c.fontHeight, c.scaleY, c.editor.x, c.editor.y);
-        EXPECT_FLOAT_EQ (box.getX(), c.expected.getX()) << c.what;
-        EXPECT_FLOAT_EQ (box.getY(), c.expected.getY()) << c.what;
-        EXPECT_FLOAT_EQ (box.getWidth(), c.expected.getWidth()) << c.what;
-        EXPECT_FLOAT_EQ (box.getHeight(), c.expected.getHeight()) << c.what;
-    }
 }

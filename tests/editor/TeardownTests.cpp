@@ -1,3 +1,4 @@
+// The editor after it is gone: the posted re-layout reaches only a live editor, on a real message loop.
 #include "EditorTestSupport.h"
 
 namespace
@@ -42,6 +43,6 @@ TEST (EditorMessageLoop, ThePostedRelayoutReachesOnlyALiveEditor)
     EXPECT_EQ (storedSize (*closed), juce::Point<int> (800, 805));
 
     // The live editor's timer ran on the loop meanwhile and left the needle on the scale.
-    EXPECT_GE (EditorTestAccess::meterDb (*keptEditor), -20.0f);
-    EXPECT_LE (EditorTestAccess::meterDb (*keptEditor), 0.0f);
+    EXPECT_GE (EditorTestAccess::animation (*keptEditor).meterDb, -20.0f);
+    EXPECT_LE (EditorTestAccess::animation (*keptEditor).meterDb, 0.0f);
 }

@@ -1,3 +1,4 @@
+// The artwork generator's painters: faceplate, lamp, toggle switch, knob strip and needle meter.
 #pragma once
 
 #include "ArtworkCommon.h"
@@ -29,7 +30,7 @@ juce::Image drawKnobStrip (const KnobSpec& knob);
 class MeterPainter
 {
 public:
-    static constexpr int numFrames = 201;
+    static constexpr int numFrames = panel::meterFrames;
     static constexpr float fullScaleDb = 20.0f;
 
     MeterPainter (const Fonts& fonts, bool lit, int width, int height);

@@ -1,3 +1,4 @@
+// The artwork generator's shared parts: the knob descriptions, font loading, blurs, shadows and glows, PNG writing, screws and centred text.
 #include "ArtworkCommon.h"
 
 namespace ambrel::artwork
@@ -5,9 +6,9 @@ namespace ambrel::artwork
 const std::array<KnobSpec, 3>& knobSpecs()
 {
     static const std::array<KnobSpec, 3> specs {
-        KnobSpec { "knob_peak_reduction.png", "DETECTOR", { 59, 93, 228, 226 }, { "-10", "-20", "-30", "-40", "-50" }, "dB" },
-        KnobSpec { "knob_hf_emphasis.png", "HF BIAS", { 364, 93, 214, 226 }, { "0", "25", "50", "75", "100" }, "%" },
-        KnobSpec { "knob_gain.png", "GAIN", { 657, 93, 228, 226 }, { "-12", "0", "+12", "+24", "+36" }, "dB" }
+        KnobSpec { panel::peakReductionKnob, "DETECTOR", { "-10", "-20", "-30", "-40", "-50" }, "dB" },
+        KnobSpec { panel::hfEmphasisKnob, "HF BIAS", { "0", "25", "50", "75", "100" }, "%" },
+        KnobSpec { panel::gainKnob, "GAIN", { "-12", "0", "+12", "+24", "+36" }, "dB" }
     };
     return specs;
 }

@@ -1,4 +1,7 @@
+// What every part of the artwork generator shares: the panel places from the panel table, the knob descriptions, fonts, soft-shadow planes and drawing helpers.
 #pragma once
+
+#include "ui/PanelLayout.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -8,22 +11,33 @@
 namespace ambrel::artwork
 {
 //==============================================================================
-// The editor draws every image at a fixed place on a 942 x 948 design canvas;
-// these are those places, so the faceplate can leave room for what lies on top.
+inline juce::Rectangle<int> toRectangle (panel::Area area)
+{
+    return { area.x, area.y, area.width, area.height };
+}
+
+// The editor draws every image at a fixed place on the design canvas, given by the panel
+// table; these are those places, so the faceplate can leave room for what lies on top.
 namespace layout
 {
-    constexpr int panelWidth = 942;
-    constexpr int panelHeight = 948;
+    constexpr int panelWidth = panel::canvasWidth;
+    constexpr int panelHeight = panel::canvasHeight;
 
-    const juce::Rectangle<int> meterArea { 92, 302, 758, 540 };
-    const juce::Rectangle<int> lampArea { 428, 695, 100, 100 };
-    const juce::Rectangle<int> modeSwitchArea { 0, 797, 252, 151 };
-    const juce::Rectangle<int> linkSwitchArea { 710, 794, 232, 154 };
+    const juce::Rectangle<int> meterArea = toRectangle (panel::meterArea);
+    const juce::Rectangle<int> lampArea = toRectangle (panel::powerLamp.area());
+    const juce::Rectangle<int> modeSwitchArea = toRectangle (panel::modeSwitch.area());
+    const juce::Rectangle<int> linkSwitchArea = toRectangle (panel::linkSwitch.area());
 
-    // Where the lever pivots, in switch-image pixels: under the invisible button, low
-    // enough that the raised lever stays inside the image.
-    const juce::Point<float> modeSwitchPivot { 160.0f, 58.0f };
-    const juce::Point<float> linkSwitchPivot { 80.0f, 58.0f };
+    // Where the lever pivots, in switch-image pixels: under the middle of the invisible
+    // button, low enough that the raised lever stays inside the image.
+    inline juce::Point<float> leverPivot (const panel::Switch& toggle)
+    {
+        const auto buttonCentreX = (float) toggle.hitArea.x + (float) toggle.hitArea.width * 0.5f;
+        return { buttonCentreX - (float) toggle.area().x, 58.0f };
+    }
+
+    const juce::Point<float> modeSwitchPivot = leverPivot (panel::modeSwitch);
+    const juce::Point<float> linkSwitchPivot = leverPivot (panel::linkSwitch);
 
     // The meter housing inside a 758 x 540 meter frame. Everything outside it is
     // transparent, so the knobs' pop-ups above it and the lamp below it stay visible.
@@ -33,20 +47,21 @@ namespace layout
 //==============================================================================
 struct KnobSpec
 {
-    juce::String fileName;
+    const panel::Knob& knob; // its strip's name and grid, and its place on the panel
     juce::String title;
-    juce::Rectangle<int> cell; // position on the panel and size of one strip frame
-    juce::StringArray marks;   // spread evenly from the minimum to the maximum
+    juce::StringArray marks; // spread evenly from the minimum to the maximum
     juce::String unit;
 
-    juce::Point<float> centre() const { return cell.toFloat().getCentre(); }
+    // The position on the panel and the size of one strip frame.
+    juce::Rectangle<int> cell() const { return toRectangle (knob.frameArea()); }
+    juce::Point<float> centre() const { return cell().toFloat().getCentre(); }
 };
 
 const std::array<KnobSpec, 3>& knobSpecs();
 
-constexpr int knobFrames = 101;
-constexpr int knobColumns = 11;
-constexpr int knobRows = 10;
+constexpr int knobFrames = panel::knobFrames;
+constexpr int knobColumns = panel::knobColumns;
+constexpr int knobRows = panel::knobRows;
 constexpr float knobRadius = 70.0f;
 
 // Pointer angle (radians, clockwise from 12 o'clock) for a knob position of 0..1:

@@ -1,3 +1,4 @@
+// The front panel in its lit and unlit looks: brushed metal, engraved lettering, screws and the glow of the lit legends.
 #include "Artwork.h"
 
 #include <cmath>

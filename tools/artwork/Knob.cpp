@@ -1,3 +1,4 @@
+// The knob strips: one skirted bakelite knob drawn at 101 pointer positions on an 11 x 10 grid.
 #include "Artwork.h"
 
 #include <cmath>
@@ -169,14 +170,14 @@ namespace
 
 juce::Image drawKnobFrame (const KnobSpec& knob, int frame)
 {
-    return KnobPainter (knob.cell).frame (frame);
+    return KnobPainter (knob.cell()).frame (frame);
 }
 
 juce::Image drawKnobStrip (const KnobSpec& knob)
 {
-    const KnobPainter painter (knob.cell);
-    const auto cellW = knob.cell.getWidth();
-    const auto cellH = knob.cell.getHeight();
+    const KnobPainter painter (knob.cell());
+    const auto cellW = knob.cell().getWidth();
+    const auto cellH = knob.cell().getHeight();
 
     auto strip = newImage (cellW * knobColumns, cellH * knobRows);
     juce::Graphics g (strip);

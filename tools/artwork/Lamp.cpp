@@ -1,3 +1,4 @@
+// The power lamp in its three looks: dim, on and off.
 #include "Artwork.h"
 
 #include <cmath>

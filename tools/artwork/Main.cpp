@@ -14,11 +14,12 @@
 namespace
 {
 namespace art = ambrel::artwork;
+namespace panel = ambrel::panel;
 
-// The meter frames keep the meter's 758 x 540 design size: the editor scales them to
+// The meter frames keep the meter's design size (758 x 540): the editor scales them to
 // the window, and a larger file would cost more to decode than it gains in sharpness.
-constexpr int meterFrameWidth = 758;
-constexpr int meterFrameHeight = 540;
+constexpr int meterFrameWidth = ambrel::panel::meterArea.width;
+constexpr int meterFrameHeight = ambrel::panel::meterArea.height;
 
 // The frames the editor shows on a fresh instance.
 constexpr int defaultKnobFrames[] { 50, 0, 46 };
@@ -63,21 +64,21 @@ std::vector<NamedImage> drawEmbeddedImages (const art::Fonts& fonts)
     const auto& link = art::layout::linkSwitchArea;
 
     std::vector<NamedImage> images {
-        { "faceplate_unlit", art::drawFaceplate (fonts, false) },
-        { "faceplate_lit", art::drawFaceplate (fonts, true) },
-        { "power_dim", art::drawLamp (art::LampLook::dim) },
-        { "power_on", art::drawLamp (art::LampLook::on) },
-        { "power_off", art::drawLamp (art::LampLook::off) },
-        { "mode_comp", art::drawToggleSwitch (mode.getWidth(), mode.getHeight(), art::layout::modeSwitchPivot, true) },
-        { "mode_limit", art::drawToggleSwitch (mode.getWidth(), mode.getHeight(), art::layout::modeSwitchPivot, false) },
-        { "link_off", art::drawToggleSwitch (link.getWidth(), link.getHeight(), art::layout::linkSwitchPivot, false) },
-        { "link_on", art::drawToggleSwitch (link.getWidth(), link.getHeight(), art::layout::linkSwitchPivot, true) },
+        { panel::faceplateUnlit.name, art::drawFaceplate (fonts, false) },
+        { panel::faceplateLit.name, art::drawFaceplate (fonts, true) },
+        { panel::powerDimImage.name, art::drawLamp (art::LampLook::dim) },
+        { panel::powerOnImage.name, art::drawLamp (art::LampLook::on) },
+        { panel::powerOffImage.name, art::drawLamp (art::LampLook::off) },
+        { panel::modeSwitchComp.name, art::drawToggleSwitch (mode.getWidth(), mode.getHeight(), art::layout::modeSwitchPivot, true) },
+        { panel::modeSwitchLimit.name, art::drawToggleSwitch (mode.getWidth(), mode.getHeight(), art::layout::modeSwitchPivot, false) },
+        { panel::linkSwitchOff.name, art::drawToggleSwitch (link.getWidth(), link.getHeight(), art::layout::linkSwitchPivot, false) },
+        { panel::linkSwitchOn.name, art::drawToggleSwitch (link.getWidth(), link.getHeight(), art::layout::linkSwitchPivot, true) },
     };
 
     stripThread.join();
 
     for (size_t i = 0; i < strips.size(); ++i)
-        images.push_back ({ art::knobSpecs()[i].fileName.upToLastOccurrenceOf (".png", false, false), strips[i] });
+        images.push_back ({ art::knobSpecs()[i].knob.strip.name, strips[i] });
 
     return images;
 }
@@ -90,7 +91,7 @@ void writeImages (const art::Fonts& fonts, const juce::File& directory)
 
 juce::File frameFile (const juce::File& directory, int index)
 {
-    return directory.getChildFile (juce::String::formatted ("%04d.png", index + 1));
+    return directory.getChildFile (juce::String::formatted (panel::meterFrameFilePattern, index + 1));
 }
 
 // The lit and the unlit set are drawn side by side, one thread each.
@@ -107,8 +108,8 @@ void writeMeterFrames (const art::Fonts& fonts, const juce::File& directory)
     };
 
     juce::String litError, unlitError;
-    std::thread unlitThread (writeSet, std::cref (unlitPainter), directory.getChildFile ("VUOff"), std::ref (unlitError));
-    writeSet (litPainter, directory.getChildFile ("VUOn"), litError);
+    std::thread unlitThread (writeSet, std::cref (unlitPainter), directory.getChildFile (panel::meterUnlitFolder), std::ref (unlitError));
+    writeSet (litPainter, directory.getChildFile (panel::meterLitFolder), litError);
     unlitThread.join();
 
     if (litError.isNotEmpty() || unlitError.isNotEmpty())
@@ -137,16 +138,18 @@ juce::Image drawComposite (const std::vector<NamedImage>& images, const juce::Im
 
     auto panel = art::newImage (art::layout::panelWidth, art::layout::panelHeight);
     juce::Graphics g (panel);
-    g.drawImageAt (find (bypassed ? "faceplate_unlit" : "faceplate_lit"), 0, 0);
+    g.drawImageAt (find ((bypassed ? panel::faceplateUnlit : panel::faceplateLit).name), 0, 0);
 
-    const juce::String strips[] { "knob_peak_reduction", "knob_hf_emphasis", "knob_gain" };
     for (size_t i = 0; i < 3; ++i)
-        g.drawImageAt (knobCell (find (strips[i]), defaultKnobFrames[i]), art::knobSpecs()[i].cell.getX(), art::knobSpecs()[i].cell.getY());
+    {
+        const auto& knob = art::knobSpecs()[i];
+        g.drawImageAt (knobCell (find (knob.knob.strip.name), defaultKnobFrames[i]), knob.cell().getX(), knob.cell().getY());
+    }
 
-    g.drawImageAt (find (bypassed ? "power_off" : "power_on"), art::layout::lampArea.getX(), art::layout::lampArea.getY());
+    g.drawImageAt (find ((bypassed ? panel::powerOffImage : panel::powerOnImage).name), art::layout::lampArea.getX(), art::layout::lampArea.getY());
     g.drawImageAt (meterFrame, art::layout::meterArea.getX(), art::layout::meterArea.getY());
-    g.drawImageAt (find ("mode_comp"), art::layout::modeSwitchArea.getX(), art::layout::modeSwitchArea.getY());
-    g.drawImageAt (find ("link_on"), art::layout::linkSwitchArea.getX(), art::layout::linkSwitchArea.getY());
+    g.drawImageAt (find (panel::modeSwitchComp.name), art::layout::modeSwitchArea.getX(), art::layout::modeSwitchArea.getY());
+    g.drawImageAt (find (panel::linkSwitchOn.name), art::layout::linkSwitchArea.getX(), art::layout::linkSwitchArea.getY());
     return panel;
 }
 
@@ -224,8 +227,8 @@ juce::Image drawContactSheet (const art::Fonts& fonts)
     const art::MeterPainter unlit (fonts, false, meterFrameWidth, meterFrameHeight);
 
     ContactSheet sheet (fonts);
-    sheet.add ("faceplate_unlit", images[0].image, 0.5f);
-    sheet.add ("faceplate_lit", images[1].image, 0.5f);
+    sheet.add (images[0].name, images[0].image, 0.5f);
+    sheet.add (images[1].name, images[1].image, 0.5f);
     sheet.add ("composite", drawComposite (images, lit.frame (compositeMeterFrame)), 0.5f);
     sheet.add ("composite, bypassed", drawComposite (images, unlit.frame (0), true), 0.5f);
     sheet.newRow();

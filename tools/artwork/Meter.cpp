@@ -1,3 +1,4 @@
+// The needle meter's frames: the dial drawn once, and the needle added for each tenth of a decibel of gain reduction.
 #include "Artwork.h"
 
 #include <cmath>
@@ -7,7 +8,7 @@ namespace ambrel::artwork
 namespace
 {
     // Geometry in 758 x 540 meter units; the painter scales it to the frame size.
-    constexpr float designWidth = 758.0f;
+    constexpr float designWidth = (float) panel::meterArea.width;
     const auto bezel = layout::meterBezel;
     const auto window = layout::meterBezel.reduced (22.0f);
     const juce::Point<float> pivot { 379.0f, 480.0f };

@@ -1,3 +1,4 @@
+// A bat-handle toggle switch on its own transparent image, lever up or down.
 #include "Artwork.h"
 
 #include <cmath>

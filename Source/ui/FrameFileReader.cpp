@@ -1,3 +1,4 @@
+// FrameFileReader: regular files only, a size bound, the header checked, decoded by libspng.
 #include "FrameFileReader.h"
 
 #include <spng.h>
@@ -8,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace FrameFileReader
+namespace ambrel::ui::FrameFileReader
 {
 namespace
 {
@@ -176,4 +177,4 @@ juce::Image readCached (const juce::File& file)
 
     return image;
 }
-} // namespace FrameFileReader
+} // namespace ambrel::ui::FrameFileReader

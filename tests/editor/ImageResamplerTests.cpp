@@ -1,12 +1,11 @@
-// The meter frame scaler in DiskFrameWindow::loadScaled against JUCE's own renderer: the
-// same frame file drawn through juce::Graphics with high resampling quality and the same
-// fill-and-crop placement must give the same picture.
+// The meter frame resampler against JUCE's own renderer: the same image drawn through juce::Graphics with high resampling quality and the same fill-and-crop placement must give the same picture.
+#include "ui/ImageResampler.h"
 
-#include "EditorTestSupport.h"
+#include <gtest/gtest.h>
 
 #include <iostream>
 
-using Window = TallowAudioProcessorEditor::DiskFrameWindow;
+using ambrel::ui::ImageResampler;
 
 namespace
 {
@@ -136,28 +135,20 @@ void PrintTo (const ScalingCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class FrameScaling : public ::testing::TestWithParam<ScalingCase>
+class ImageResamplerFill : public ::testing::TestWithParam<ScalingCase>
 {
-protected:
-    edtest::TemporaryFolder temp;
-    Window window;
 };
 } // namespace
 
-TEST_P (FrameScaling, MatchesJuceHighQualityDrawing)
+TEST_P (ImageResamplerFill, MatchesJuceHighQualityDrawing)
 {
     const auto& c = GetParam();
-    edtest::writePng (testPattern (c.sourceWidth, c.sourceHeight, c.sourceFormat), edtest::frameFile (temp.folder, 0));
-    window.setFolder (temp.folder, 201);
+    const auto source = testPattern (c.sourceWidth, c.sourceHeight, c.sourceFormat);
 
-    const auto scaled = window.loadScaled (0, c.width, c.height);
+    const auto scaled = ImageResampler::fillAndCrop (source, c.width, c.height);
     ASSERT_TRUE (scaled.isValid());
     EXPECT_EQ (scaled.getFormat(), juce::Image::ARGB);
     ASSERT_EQ (scaled.getBounds(), juce::Rectangle<int> (juce::jmax (1, c.width), juce::jmax (1, c.height)));
-
-    // The very image that loadScaled read, decoded once by JUCE's cache.
-    const auto source = juce::ImageCache::getFromFile (edtest::frameFile (temp.folder, 0));
-    ASSERT_EQ (source.getFormat(), c.sourceFormat);
 
     const auto difference = compareChannels (scaled, drawnThroughGraphics (source, c.width, c.height));
     std::cout << "[ scaling  ] " << c.name << ": largest channel difference " << difference.largest
@@ -170,7 +161,7 @@ TEST_P (FrameScaling, MatchesJuceHighQualityDrawing)
 }
 
 INSTANTIATE_TEST_SUITE_P (SourceAndTargetSizes,
-                          FrameScaling,
+                          ImageResamplerFill,
                           ::testing::ValuesIn (scalingCases),
                           [] (const ::testing::TestParamInfo<ScalingCase>& testCase)
                           {

@@ -1,3 +1,4 @@
+// FrameFileReader: one meter frame file, read and decoded as untrusted input.
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
@@ -17,7 +18,7 @@
     The image is the one JUCE's own PNG loader gives for the same file: ARGB with
     premultiplied alpha when the file has transparency, RGB when it has none.
 */
-namespace FrameFileReader
+namespace ambrel::ui::FrameFileReader
 {
 /** A meter frame of the largest editor is about 1500 x 1100 pixels. */
 constexpr int maximumDimension = 4096;
@@ -35,4 +36,4 @@ juce::Image read (const juce::File& file);
 /** read(), through JUCE's process-wide image cache under the same key that
     juce::ImageCache::getFromFile uses, so that a recently shown frame is not read again. */
 juce::Image readCached (const juce::File& file);
-} // namespace FrameFileReader
+} // namespace ambrel::ui::FrameFileReader

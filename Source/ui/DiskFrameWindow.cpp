@@ -1,0 +1,109 @@
+// DiskFrameWindow: loading, scaling, windowing and evicting meter frames.
+#include "DiskFrameWindow.h"
+
+#include "FrameFileReader.h"
+#include "ImageResampler.h"
+#include "PanelLayout.h"
+
+namespace ambrel::ui
+{
+DiskFrameWindow::~DiskFrameWindow()
+{
+    cache.clear();
+}
+
+void DiskFrameWindow::setFolder (const juce::File& newFolder, int numberOfFrames)
+{
+    folder = newFolder;
+    numFrames = numberOfFrames;
+    cache.clear();
+}
+
+juce::File DiskFrameWindow::frameFile (const juce::File& folder, int frameIndex)
+{
+    return folder.getChildFile (juce::String::formatted (panel::meterFrameFilePattern, frameIndex + 1));
+}
+
+juce::Image DiskFrameWindow::loadScaled (int frameIndex, int width, int height) const
+{
+    const auto file = frameFile (folder, frameIndex);
+
+    if (! file.existsAsFile())
+        return {};
+
+    // Frame files are outside input: read safely, through JUCE's process-wide image cache.
+    auto source = FrameFileReader::readCached (file);
+
+    if (! source.isValid())
+        return {};
+
+    if (source.getWidth() == width && source.getHeight() == height)
+        return source;
+
+    return ImageResampler::fillAndCrop (source, width, height);
+}
+
+void DiskFrameWindow::updateWindow (int centreFrame, int width, int height)
+{
+    if (! folder.isDirectory() || numFrames <= 0)
+        return;
+
+    if (width != cachedWidth || height != cachedHeight)
+    {
+        cache.clear();
+        cachedWidth = width;
+        cachedHeight = height;
+    }
+
+    const auto clampIndex = [this] (int index)
+    { return index < 0 ? 0 : juce::jmin (index, numFrames - 1); };
+
+    const auto lo = clampIndex (centreFrame - radius);
+    const auto hi = clampIndex (centreFrame + radius);
+
+    for (auto i = lo; i <= hi; ++i)
+    {
+        if (cache.contains (i))
+            continue;
+
+        auto frame = loadScaled (i, width, height);
+
+        if (frame.isValid())
+            cache.set (i, frame);
+    }
+
+    // Removing while iterating would upset the iterator, so collect the keys first.
+    for (auto key : getCachedFrameIndices())
+        if (key < lo || key > hi)
+            cache.remove (key);
+}
+
+juce::Image DiskFrameWindow::getFrame (int frameIndex, int width, int height)
+{
+    if (cache.contains (frameIndex))
+        return cache[frameIndex];
+
+    auto frame = loadScaled (frameIndex, width, height);
+
+    if (frame.isValid())
+        cache.set (frameIndex, frame);
+
+    return frame;
+}
+
+juce::Array<int> DiskFrameWindow::getCachedFrameIndices() const
+{
+    juce::Array<int> keys;
+
+    for (juce::HashMap<int, juce::Image>::Iterator it (cache); it.next();)
+        keys.add (it.getKey());
+
+    keys.sort();
+    return keys;
+}
+
+juce::Image DiskFrameWindow::getCachedFrame (int frameIndex) const
+{
+    return cache[frameIndex];
+}
+} // namespace ambrel::ui

@@ -1,0 +1,59 @@
+// DiskFrameWindow, the editor's cache of meter frames read from numbered image files and scaled to one size.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace ambrel::ui
+{
+/**
+    Meter frames read from numbered image files ("0001.png" for frame 0) in one folder,
+    each scaled once to the size the meter is drawn at, and kept only for a window of
+    frames around the one shown. The editor knows it as TallowAudioProcessorEditor::DiskFrameWindow.
+*/
+class DiskFrameWindow
+{
+public:
+    DiskFrameWindow() = default;
+    ~DiskFrameWindow();
+
+    /** Points the window at a folder of numberOfFrames frames and forgets what it held. */
+    void setFolder (const juce::File& newFolder, int numberOfFrames);
+
+    /** Reads one frame file and returns it filling width x height (centred, cropped
+        on the longer side), or a null image if the file is missing or unreadable. */
+    juce::Image loadScaled (int frameIndex, int width, int height) const;
+
+    /** Loads the frames around centreFrame at the given size and evicts all others. */
+    void updateWindow (int centreFrame, int width, int height);
+
+    /** The cached frame, or a newly loaded one (kept when valid). */
+    juce::Image getFrame (int frameIndex, int width, int height);
+
+    //==============================================================================
+    /** The file that holds a frame, in whatever folder. */
+    static juce::File frameFile (const juce::File& folder, int frameIndex);
+
+    const juce::File& getFolder() const noexcept { return folder; }
+    int getNumFrames() const noexcept { return numFrames; }
+
+    /** The size the cached frames were scaled to, or -1 x -1 before the first update. */
+    int getCachedWidth() const noexcept { return cachedWidth; }
+    int getCachedHeight() const noexcept { return cachedHeight; }
+
+    /** The indices now in the cache, in ascending order. */
+    juce::Array<int> getCachedFrameIndices() const;
+
+    /** The cached image of a frame, or a null image; never loads. */
+    juce::Image getCachedFrame (int frameIndex) const;
+
+private:
+    juce::File folder;
+    int numFrames = 0;
+    int radius = 0;
+    int cachedWidth = -1;
+    int cachedHeight = -1;
+    juce::HashMap<int, juce::Image> cache;
+
+    JUCE_DECLARE_NON_COPYABLE (DiskFrameWindow)
+};
+} // namespace ambrel::ui

@@ -1,0 +1,39 @@
+// MeterFrameSets: the folders of the two sets, and their updating and drawing at the meter's place.
+#include "MeterFrameSets.h"
+
+namespace ambrel::ui
+{
+MeterFrameSets::MeterFrameSets()
+{
+    const auto root = resourceRoot();
+    vuOnFrames.setFolder (root.getChildFile (panel::meterLitFolder), panel::meterFrames);
+    vuOffFrames.setFolder (root.getChildFile (panel::meterUnlitFolder), panel::meterFrames);
+}
+
+juce::File MeterFrameSets::resourceRoot()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Preferences/Marrow Plugins/Resources/Ambrel");
+}
+
+juce::Rectangle<int> MeterFrameSets::meterArea (PanelScale scale)
+{
+    return scale.rounded (panel::meterArea);
+}
+
+void MeterFrameSets::update (bool bypassed, int frame, PanelScale scale)
+{
+    const auto area = meterArea (scale);
+    active (bypassed).updateWindow (frame, area.getWidth(), area.getHeight());
+}
+
+void MeterFrameSets::draw (juce::Graphics& g, bool bypassed, int frame, PanelScale scale)
+{
+    const auto area = meterArea (scale);
+    const auto frameImage = active (bypassed).getFrame (frame, area.getWidth(), area.getHeight());
+
+    // The frame already has the meter's size: no scaling at paint time.
+    if (frameImage.isValid())
+        g.drawImageAt (frameImage, area.getX(), area.getY());
+}
+} // namespace ambrel::ui

@@ -1,0 +1,38 @@
+// MeterFrameSets, the needle meter's lit and unlit frame sets from the per-user resource folder, and which of them shows.
+#pragma once
+
+#include "DiskFrameWindow.h"
+#include "PanelScale.h"
+
+namespace ambrel::ui
+{
+/**
+    The lit set shows while the plug-in is active, the unlit one while it is bypassed. The
+    timer keeps the active set's current frame loaded at the meter's size on screen;
+    painting draws that frame unscaled at the meter's place. Without the frame files the
+    meter is simply not drawn.
+*/
+class MeterFrameSets
+{
+public:
+    /** Points the two sets at their folders under resourceRoot(). */
+    MeterFrameSets();
+
+    /** The user's application-data folder + "Preferences/Marrow Plugins/Resources/Ambrel". */
+    static juce::File resourceRoot();
+
+    /** The meter's rectangle in the editor, to the nearest pixel. */
+    static juce::Rectangle<int> meterArea (PanelScale);
+
+    DiskFrameWindow& active (bool bypassed) { return bypassed ? vuOffFrames : vuOnFrames; }
+
+    /** Keeps the active set at the given frame and the meter's size; the other is left as it is. */
+    void update (bool bypassed, int frame, PanelScale);
+
+    /** Draws the active set's frame, if there is one. */
+    void draw (juce::Graphics&, bool bypassed, int frame, PanelScale);
+
+    DiskFrameWindow vuOnFrames;
+    DiskFrameWindow vuOffFrames;
+};
+} // namespace ambrel::ui
