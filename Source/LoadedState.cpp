@@ -1,3 +1,4 @@
+// LoadedState: strict numbers, non-finite values left as they were, limits applied.
 #include "LoadedState.h"
 
 namespace LoadedState

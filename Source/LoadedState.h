@@ -1,3 +1,4 @@
+// LoadedState: parameter values and the editor size of a loaded state, read strictly.
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,3 +1,4 @@
+// StateBlockReader: the wrapper, UTF-8 validation and a single-pass reader of the flat document.
 #include "StateBlockReader.h"
 
 #include <algorithm>

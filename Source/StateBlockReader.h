@@ -1,3 +1,4 @@
+// StateBlockReader: the state block from a host, read as untrusted input in exactly the shape the plug-in writes.
 #pragma once
 
 #include <juce_core/juce_core.h>
