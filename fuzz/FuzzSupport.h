@@ -4,16 +4,17 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 namespace fuzz
 {
 /** JUCE's message manager and one processor, made once per fuzzing process, as a host
-    keeps its plug-ins. */
+    keeps its plug-ins. Neither is destroyed: at exit, static objects go in an order that
+    would shut JUCE down after its own list of singletons is gone. */
 inline TallowAudioProcessor& processor()
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
-    static auto instance = std::make_unique<TallowAudioProcessor>();
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    static auto* instance = new TallowAudioProcessor();
+    juce::ignoreUnused (juce);
     return *instance;
 }
 
