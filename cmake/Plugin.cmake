@@ -35,6 +35,13 @@ juce_add_plugin (Ambrel
 
 add_subdirectory (Source)   # the plug-in's own sources, listed by folder
 
+include (cmake/ExportedSymbols.cmake)   # the binaries export only their format's entry points
+
+if (TARGET Ambrel_LV2)
+    include (cmake/Lv2Client.cmake)     # JUCE's LV2 client, patched to reset on activate and report values
+    include (cmake/Lv2Bundle.cmake)     # corrections to the Turtle JUCE writes into the bundle
+endif()
+
 target_compile_definitions (Ambrel
     PUBLIC
         # Debian's JUCE ignores the LV2URI argument and would publish the product name as the

@@ -1,0 +1,215 @@
+#include "ArdourLua.h"
+
+namespace ardour
+{
+namespace
+{
+    constexpr const char* ardourLibraries = "/usr/lib/ardour7";
+
+    // The LV2 specifications Debian's lv2-dev installs beside the plug-ins in /usr/lib/lv2.
+    // Ardour's LV2 path holds these and the plug-in under test only: loading every installed
+    // plug-in's Turtle would cost tens of seconds per start on a busy machine.
+    constexpr const char* lv2Specifications[] {
+        "atom",
+        "buf-size",
+        "core",
+        "data-access",
+        "dynmanifest",
+        "event",
+        "instance-access",
+        "log",
+        "midi",
+        "morph",
+        "options",
+        "parameters",
+        "patch",
+        "port-groups",
+        "port-props",
+        "presets",
+        "resize-port",
+        "schemas",
+        "state",
+        "time",
+        "ui",
+        "units",
+        "uri-map",
+        "urid",
+        "worker"
+    };
+
+    juce::File findOnPath (const juce::String& name)
+    {
+        for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+        {
+            const auto candidate = juce::File::isAbsolutePath (folder) ? juce::File (folder).getChildFile (name) : juce::File();
+
+            if (candidate.existsAsFile())
+                return candidate;
+        }
+
+        return juce::File ("/usr/bin").getChildFile (name);
+    }
+
+    bool link (const juce::File& target, const juce::File& linkFile, juce::String& error)
+    {
+        linkFile.getParentDirectory().createDirectory();
+
+        if (! target.createSymbolicLink (linkFile, true))
+        {
+            error = "could not link " + linkFile.getFullPathName() + " to " + target.getFullPathName();
+            return false;
+        }
+
+        return true;
+    }
+
+    int runWithEnvironment (const juce::StringArray& variables, const juce::StringArray& command, int timeoutMilliseconds, juce::String& output, bool& finished)
+    {
+        juce::StringArray arguments { "/usr/bin/env" };
+        arguments.addArray (variables);
+        arguments.addArray (command);
+
+        juce::ChildProcess child;
+        finished = false;
+
+        if (! child.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        {
+            output = "could not start " + command.joinIntoString (" ");
+            return -1;
+        }
+
+        // Reading as it comes keeps the pipe from filling up while the program runs.
+        juce::MemoryOutputStream collected;
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
+        char buffer[4096];
+
+        while (juce::Time::getMillisecondCounterHiRes() < deadline)
+        {
+            const auto got = child.readProcessOutput (buffer, sizeof (buffer));
+
+            if (got > 0)
+                collected.write (buffer, (size_t) got);
+            else if (! child.isRunning())
+                break;
+            else
+                juce::Thread::sleep (5);
+        }
+
+        if (child.isRunning())
+        {
+            child.kill();
+            output = collected.toString() + "\n(stopped after " + juce::String (timeoutMilliseconds / 1000) + " s)";
+            return -1;
+        }
+
+        finished = true;
+        output = collected.toString();
+        return (int) child.getExitCode();
+    }
+} // namespace
+
+juce::File luaTool()
+{
+    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("AMBREL_ARDOUR_LUA", {});
+    return fromEnvironment.isNotEmpty() ? juce::File (fromEnvironment) : findOnPath ("ardour7-lua");
+}
+
+juce::File vst3Scanner()
+{
+    return juce::File (ardourLibraries).getChildFile ("ardour-vst3-scanner");
+}
+
+//==============================================================================
+Environment::Environment (const juce::File& rootFolder)
+    : root (rootFolder)
+{
+    for (const auto* folder : { "config", "cache", "home", "lv2" })
+        root.getChildFile (folder).createDirectory();
+}
+
+juce::StringArray Environment::variables() const
+{
+    return {
+        "XDG_CONFIG_HOME=" + root.getChildFile ("config").getFullPathName(),
+        "XDG_CACHE_HOME=" + root.getChildFile ("cache").getFullPathName(),
+        "XDG_DATA_HOME=" + root.getChildFile ("data").getFullPathName(),
+        // Ardour's VST3 search looks in ~/.vst3, which is here.
+        "HOME=" + home().getFullPathName(),
+        "LV2_PATH=" + lv2Folder().getFullPathName(),
+    };
+}
+
+bool Environment::addLv2Bundle (const juce::File& bundle, juce::String& error)
+{
+    if (! bundle.getChildFile ("manifest.ttl").existsAsFile())
+    {
+        error = "no LV2 bundle at " + bundle.getFullPathName();
+        return false;
+    }
+
+    for (const auto* name : lv2Specifications)
+    {
+        const auto specification = juce::File ("/usr/lib/lv2").getChildFile (juce::String (name) + ".lv2");
+
+        if (specification.isDirectory() && ! link (specification, lv2Folder().getChildFile (specification.getFileName()), error))
+            return false;
+    }
+
+    return link (bundle, lv2Folder().getChildFile (bundle.getFileName()), error);
+}
+
+bool Environment::addVst3Bundle (const juce::File& bundle, juce::String& error)
+{
+    if (! bundle.isDirectory())
+    {
+        error = "no VST3 bundle at " + bundle.getFullPathName();
+        return false;
+    }
+
+    const auto linked = home().getChildFile (".vst3").getChildFile (bundle.getFileName());
+
+    if (! link (bundle, linked, error))
+        return false;
+
+    // The cache is keyed by the path Ardour will find the bundle at: the link's.
+    auto variablesForScanner = variables();
+    variablesForScanner.add (juce::String ("LD_LIBRARY_PATH=") + ardourLibraries);
+
+    juce::String output;
+    bool finished = false;
+    const auto exitCode = runWithEnvironment (variablesForScanner, { vst3Scanner().getFullPathName(), "-f", linked.getFullPathName() }, 60000, output, finished);
+
+    if (! finished || exitCode != 0)
+    {
+        error = "ardour-vst3-scanner failed on " + linked.getFullPathName() + ":\n" + output;
+        return false;
+    }
+
+    return true;
+}
+
+//==============================================================================
+juce::String ScriptRun::value (const juce::String& key) const
+{
+    const auto it = results.find (key);
+    return it != results.end() ? it->second : juce::String();
+}
+
+ScriptRun runScript (const Environment& environment, const juce::File& script, const juce::File& settings, int timeoutMilliseconds)
+{
+    ScriptRun run;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    run.exitCode = runWithEnvironment (environment.variables(),
+                                       { luaTool().getFullPathName(), script.getFullPathName(), settings.getFullPathName() },
+                                       timeoutMilliseconds,
+                                       run.output,
+                                       run.finished);
+    run.seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+
+    for (const auto& line : juce::StringArray::fromLines (run.output))
+        if (line.startsWith ("AMBREL "))
+            run.results[line.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false)] = line.fromFirstOccurrenceOf (" ", false, false).fromFirstOccurrenceOf (" ", false, false);
+
+    return run;
+}
+} // namespace ardour
