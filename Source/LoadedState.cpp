@@ -8,6 +8,8 @@ namespace
     const juce::Identifier idProperty { "id" };
     const juce::Identifier valueProperty { "value" };
 
+    constexpr int maximumExponentDigits = 4;
+
     bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
 
     /** Moves past a run of digits and says whether there was at least one. */
@@ -46,7 +48,11 @@ namespace
             if (*p == '+' || *p == '-')
                 ++p;
 
-            if (! skipDigits (p))
+            // JUCE's reader overflows an int on an exponent of ten digits; four reach
+            // far past any finite double already.
+            const auto exponentStart = p;
+
+            if (! skipDigits (p) || p - exponentStart > maximumExponentDigits)
                 return false;
         }
 

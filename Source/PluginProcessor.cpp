@@ -66,8 +66,39 @@ float staticCurve (float overshootDb) noexcept
 // Text forms of the parameters: the same words in hosts, in the editor's pop-ups
 // and on the renderer's command line.
 
+/** True when the number at the start of the text has an exponent of more than four
+    digits: JUCE's reader overflows an int on ten, and four reach past any float. */
+bool hasLongExponent (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+
+    if (*p == '+' || *p == '-')
+        ++p;
+
+    while (p.isDigit() || *p == '.')
+        ++p;
+
+    if (*p != 'e' && *p != 'E')
+        return false;
+
+    ++p;
+
+    if (*p == '+' || *p == '-')
+        ++p;
+
+    int digits = 0;
+
+    for (; p.isDigit(); ++p)
+        ++digits;
+
+    return digits > 4;
+}
+
 float readLeadingNumber (const juce::String& text)
 {
+    if (hasLongExponent (text))
+        return 0.0f;
+
     auto p = text.getCharPointer();
     const auto number = juce::CharacterFunctions::readDoubleValue (p);
 

@@ -109,6 +109,7 @@ TEST (Parameters, TextToStoredValue)
         { "peakReduction", "-Infinity", 1.0f, "-50.0" },
         { "hfEmphasis", "nan %", 0.0f, "0" },
         { "hfEmphasis", "1e39", 1.0f, "100" },
+        { "gain", "1e2222222222", 0.25f, "+0.0" },
     };
 
     for (const auto& c : cases)

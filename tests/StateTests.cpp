@@ -347,6 +347,9 @@ std::vector<HostileBlock> hostileBlocks()
         // Finite values outside the range are limited to it.
         { "gain 1e300", wrapBytes (withParam ("gain", "1e300")), false, { { "gain", 1.0f } } },
         { "hfEmphasis -5", wrapBytes (withParam ("hfEmphasis", "-5")), false, { { "hfEmphasis", 0.0f } } },
+        // Found by fuzzing: an exponent of ten digits overflowed an int inside JUCE's number reader.
+        { "gain with a ten-digit exponent", wrapBytes (withParam ("gain", "0.5e2222222222")), false, { { "gain", 0.625f } } },
+        { "gain with a four-digit exponent", wrapBytes (withParam ("gain", "0.5e-0001")), false, { { "gain", 0.05f } } },
         // The editor size is limited on loading, and ignored when it is not a number.
         { "width of the lowest int", wrapBytes (withSize ("-2147483648", "705")), false, {}, 235, 705 },
         { "width past any int", wrapBytes (withSize ("99999999999", "705")), false, {}, 1884, 705 },
