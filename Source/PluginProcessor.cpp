@@ -76,22 +76,23 @@ void TallowAudioProcessor::setEditorSize (int width, int height)
 
 void TallowAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    int width, height;
     {
         const juce::ScopedLock sizeLock (editorSizeLock);
-        pluginState.storeEditorSize (editorWidth, editorHeight);
+        width = editorWidth;
+        height = editorHeight;
     }
 
-    pluginState.save (destData);
+    pluginState.save (destData, width, height);
 }
 
 void TallowAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto loaded = pluginState.load (data, sizeInBytes);
+    const auto loaded = pluginState.load (data, sizeInBytes, { minimumEditorWidth, maximumEditorWidth, minimumEditorHeight, maximumEditorHeight });
 
     if (! loaded.has_value())
         return;
 
-    // No minimum here: the editor applies its own when it opens at this size.
     if (loaded->width.has_value())
     {
         const juce::ScopedLock sizeLock (editorSizeLock);

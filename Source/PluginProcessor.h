@@ -79,6 +79,8 @@ public:
 
     static constexpr int minimumEditorWidth = 235;
     static constexpr int minimumEditorHeight = 237;
+    static constexpr int maximumEditorWidth = 1884;
+    static constexpr int maximumEditorHeight = 1896;
 
 private:
     //==============================================================================

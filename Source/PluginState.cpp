@@ -1,6 +1,9 @@
 // Writing and loading the state block.
 #include "PluginState.h"
 
+#include "LoadedState.h"
+#include "StateBlockReader.h"
+
 namespace
 {
 namespace IDs
@@ -12,13 +15,6 @@ namespace IDs
     const juce::Identifier value { "value" };
 } // namespace IDs
 
-std::optional<int> intProperty (const juce::ValueTree& tree, const juce::Identifier& name)
-{
-    if (! tree.hasProperty (name))
-        return std::nullopt;
-
-    return (int) tree.getProperty (name);
-}
 } // namespace
 
 PluginState::PluginState (juce::AudioProcessorValueTreeState& parametersToSave)
@@ -33,7 +29,7 @@ void PluginState::storeEditorSize (int width, int height)
     parameters.state.setProperty (IDs::uiH, height, nullptr);
 }
 
-void PluginState::save (juce::MemoryBlock& destData)
+void PluginState::save (juce::MemoryBlock& destData, int editorWidth, int editorHeight)
 {
     juce::ValueTree copy;
     {
@@ -41,46 +37,30 @@ void PluginState::save (juce::MemoryBlock& destData)
         copy = parameters.copyState();
     }
 
+    // Written into the copy: saving runs on the host's thread and must not touch the live
+    // tree, which the parameter tree's timer and the editor write on the message thread.
+    copy.setProperty (IDs::uiW, editorWidth, nullptr);
+    copy.setProperty (IDs::uiH, editorHeight, nullptr);
+
     if (auto xml = copy.createXml())
         juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
 
-std::unique_ptr<juce::XmlElement> PluginState::parseBlock (const void* data, int sizeInBytes)
+std::optional<PluginState::EditorSize> PluginState::load (const void* data, int sizeInBytes, EditorLimits limits)
 {
-    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
-
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
-        return {};
-
-    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-
-    if (declaredLength <= 0)
-        return {};
-
-    // The text is copied with a terminating zero before it is decoded, so that a damaged
-    // multi-byte sequence at its end cannot make the decoder read past the host's block.
-    const auto* text = static_cast<const char*> (data) + 8;
-    const auto available = (size_t) juce::jmin (declaredLength, sizeInBytes - 8);
-    const auto length = (size_t) (std::find (text, text + available, '\0') - text);
-
-    juce::MemoryBlock terminated (length + 1, true);
-    terminated.copyFrom (text, 0, length);
-
-    return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (terminated.getData()), (int) length));
-}
-
-std::optional<PluginState::EditorSize> PluginState::load (const void* data, int sizeInBytes)
-{
-    const auto xml = parseBlock (data, sizeInBytes);
+    // The block comes from a project file: only the flat shape the plug-in writes is read.
+    const auto xml = StateBlockReader::read (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return std::nullopt;
 
     auto loaded = juce::ValueTree::fromXml (*xml);
+    LoadedState::makeParameterValuesSafe (loaded, parameters);
     keepUnmentionedParameters (loaded);
 
     // Read before the tree is shared: once installed, the editor may write its size into it.
-    const EditorSize size { intProperty (loaded, IDs::uiW), intProperty (loaded, IDs::uiH) };
+    const EditorSize size { LoadedState::editorDimension (loaded.getProperty (IDs::uiW), limits.minimumWidth, limits.maximumWidth),
+                            LoadedState::editorDimension (loaded.getProperty (IDs::uiH), limits.minimumHeight, limits.maximumHeight) };
 
     {
         const juce::ScopedLock lock (treeLock);

@@ -11,7 +11,8 @@
 
     JUCE keeps the parameter tree's own lock private, so the tree's root properties (written
     when the editor reports a size, on the message thread) and the copy or replacement of the
-    whole tree (on the host's thread) are serialised by this class's lock. The processor takes
+    whole tree (on the host's thread) are serialised by this class's lock. Saving writes the
+    size into its copy of the tree, never into the live one. The processor takes
     its editorSizeLock before calling storeEditorSize, never while another call here runs, so
     the two locks are always taken in that order. */
 class PluginState
@@ -29,18 +30,23 @@ public:
         of a number that changed. */
     void storeEditorSize (int width, int height);
 
-    /** Replaces destData with the state block: every parameter's current value and whatever
-        the tree holds besides, as single-line XML. */
-    void save (juce::MemoryBlock& destData);
+    /** The sizes a loaded block may ask for; a number outside is brought inside. */
+    struct EditorLimits
+    {
+        int minimumWidth, maximumWidth, minimumHeight, maximumHeight;
+    };
 
-    /** Installs the tree that a block carries and returns the editor size it held. A block
-        that fails a check changes nothing and gives nullopt. Parameters the block does not
-        mention keep their values. */
-    std::optional<EditorSize> load (const void* data, int sizeInBytes);
+    /** Replaces destData with the state block: every parameter's current value, the given
+        editor size and whatever the tree holds besides, as single-line XML. Only reads the
+        live tree, so it may run on any thread. */
+    void save (juce::MemoryBlock& destData, int editorWidth, int editorHeight);
 
-    /** The XML document of a block: the magic "VC2!", a positive length (cut to the bytes
-        present), text up to the first zero byte that parses. nullptr for anything else. */
-    static std::unique_ptr<juce::XmlElement> parseBlock (const void* data, int sizeInBytes);
+    /** Installs the tree that a block carries and returns the editor size it held, limited
+        to the given sizes. A block that fails a check changes nothing and gives nullopt; a
+        parameter value that is not a finite number leaves that parameter as it was, and a
+        size that is not one is left out. Parameters the block does not mention keep their
+        values. */
+    std::optional<EditorSize> load (const void* data, int sizeInBytes, EditorLimits limits);
 
 private:
     void keepUnmentionedParameters (juce::ValueTree& loaded) const;

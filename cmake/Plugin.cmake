@@ -51,6 +51,7 @@ target_compile_definitions (Ambrel
 target_link_libraries (Ambrel
     PRIVATE
         AmbrelArtwork
+        ambrel_spng
         juce::juce_audio_utils
         juce::juce_audio_plugin_client
     PUBLIC

@@ -9,3 +9,10 @@ if (UNIX AND NOT APPLE)
     pkg_check_modules (AMBREL_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisfile vorbisenc ogg libpng libjpeg zlib)
     target_link_libraries (ambrel_system_libraries INTERFACE PkgConfig::AMBREL_CODECS)
 endif()
+
+# libspng decodes the meter's frame files, which come from disk and are treated as
+# untrusted input (Debian: libspng-dev; Homebrew and vcpkg: libspng).
+find_package (PkgConfig REQUIRED)
+pkg_check_modules (AMBREL_SPNG REQUIRED IMPORTED_TARGET spng)
+add_library (ambrel_spng INTERFACE)
+target_link_libraries (ambrel_spng INTERFACE PkgConfig::AMBREL_SPNG)

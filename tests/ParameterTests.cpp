@@ -190,6 +190,17 @@ TEST (Parameters, TextToStoredValue)
         { "bypass", "ON", 1.0f, "On" },
         { "bypass", " true", 1.0f, "On" },
         { "bypass", "yes", 0.0f, "Off" },
+        // Words that read as non-finite numbers: "nan" is no number, infinities lie past the ends.
+        { "gain", "nan", 0.25f, "+0.0" },
+        { "gain", "-nan", 0.25f, "+0.0" },
+        { "gain", "inf", 1.0f, "+36.0" },
+        { "gain", "-inf dB", 0.0f, "-12.0" },
+        { "gain", "1e300", 1.0f, "+36.0" },
+        { "peakReduction", "NaN", 0.0f, "-10.0" },
+        { "peakReduction", "-Infinity", 1.0f, "-50.0" },
+        { "hfEmphasis", "nan %", 0.0f, "0" },
+        { "hfEmphasis", "1e39", 1.0f, "100" },
+        { "gain", "1e2222222222", 0.25f, "+0.0" },
     };
 
     for (const auto& c : cases)

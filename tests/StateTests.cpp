@@ -1,5 +1,6 @@
 // Tests of the saved state: the block's layout, the stored fixtures byte for byte, the round trip, damaged and foreign blocks, the loading rules and concurrent saves.
 #include "PluginState.h"
+#include "StateBlockReader.h"
 #include "TestHelpers.h"
 
 namespace
@@ -134,8 +135,9 @@ TEST (State, FreshBlockLayout)
     ids.sort (false);
     EXPECT_EQ (ids.joinIntoString (","), "bypass,gain,hfEmphasis,mode,peakReduction,stereoLink");
 
-    // Saving put the size into the live tree.
-    EXPECT_EQ ((int) p.parameters.state.getProperty ("uiW"), 706);
+    // Saving runs on the host's thread and leaves the live tree alone: the size is in the
+    // block only.
+    EXPECT_FALSE (p.parameters.state.hasProperty ("uiW"));
 }
 
 TEST (State, RoundTripCarriesParametersAndEditorSize)
@@ -207,14 +209,14 @@ TEST (State, DamagedOrForeignBlocksChangeNothing)
         { "text cut short by its length", withLength (good, 60) },
     };
 
-    ASSERT_NE (PluginState::parseBlock (good.getData(), (int) good.getSize()), nullptr);
+    ASSERT_NE (StateBlockReader::read (good.getData(), (int) good.getSize()), nullptr);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         // Only the foreign root is a readable block; it is refused for what it holds.
         const auto wellFormed = juce::String (c.what) == "other root";
-        EXPECT_EQ (PluginState::parseBlock (c.block.getData(), (int) c.block.getSize()) != nullptr, wellFormed);
+        EXPECT_EQ (StateBlockReader::read (c.block.getData(), (int) c.block.getSize()) != nullptr, wellFormed);
 
         TallowAudioProcessor p;
         test::setText (p, "gain", "+20");
@@ -247,8 +249,8 @@ TEST (State, LoadingRules)
         { "lower-case root", paramsXml ("params", "uiW=\"640\" uiH=\"650\"", allSix), 640, 650, 1.0f, 1.0f },
         { "no bypass child keeps bypass", paramsXml ("PARAMS", "uiW=\"900\" uiH=\"906\"", "<PARAM id=\"gain\" value=\"0.5\"/>"), 900, 906, 0.5f, 1.0f },
         { "gain without value takes its default", paramsXml ("PARAMS", "", noGainValue), 1000, 1001, 0.45833334f, 1.0f },
-        { "uiW not a number", paramsXml ("PARAMS", "uiW=\"abc\" uiH=\"300\"", allSix), 0, 300, 1.0f, 1.0f },
-        { "small size, no minimum on loading", paramsXml ("PARAMS", "uiW=\"100\" uiH=\"100\"", allSix), 100, 100, 1.0f, 1.0f },
+        { "uiW not a number is ignored", paramsXml ("PARAMS", "uiW=\"abc\" uiH=\"300\"", allSix), 1000, 300, 1.0f, 1.0f },
+        { "small size is raised to the minimum", paramsXml ("PARAMS", "uiW=\"100\" uiH=\"100\"", allSix), 235, 237, 1.0f, 1.0f },
         { "uiH missing", paramsXml ("PARAMS", "uiW=\"555\"", allSix), 555, 1001, 1.0f, 1.0f },
         { "value out of range is limited", paramsXml ("PARAMS", "", "<PARAM id=\"gain\" value=\"7\"/><PARAM id=\"bypass\" value=\"0.2\"/>"), 1000, 1001, 1.0f, 0.0f },
     };
@@ -305,4 +307,204 @@ TEST (State, ConcurrentSavesAndResizesStayConsistent)
 
     stop = true;
     resizer.join();
+}
+
+//==============================================================================
+namespace
+{
+/** The framework's wrapper around any bytes, which need not be UTF-8. */
+juce::MemoryBlock wrapBytes (const std::string& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.write ("VC2!", 4);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+
+    out.flush();
+    return block;
+}
+
+std::string repeated (const std::string& piece, int times)
+{
+    std::string result;
+    result.reserve (piece.size() * (size_t) times);
+
+    for (int i = 0; i < times; ++i)
+        result += piece;
+
+    return result;
+}
+
+std::string manyAttributes (int count)
+{
+    std::string text = "<PARAMS";
+
+    for (int i = 0; i < count; ++i)
+        text += " a" + std::to_string (i) + "=\"1\"";
+
+    return text + "/>";
+}
+
+std::string nested (int levels)
+{
+    return "<PARAMS>" + repeated ("<a>", levels) + repeated ("</a>", levels) + "</PARAMS>";
+}
+
+std::string withParam (const char* id, const char* value, const char* rootAttributes = "")
+{
+    return std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMS ") + rootAttributes + "><PARAM id=\"" + id + "\" value=\"" + value + "\"/></PARAMS>";
+}
+
+std::string withSize (const char* width, const char* height)
+{
+    return std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMS uiW=\"") + width + "\" uiH=\"" + height + "\"/>";
+}
+
+/** What a processor holds before each case: nothing at its default, so that "left as
+    it was" and "set to the default" differ. */
+struct Before
+{
+    static constexpr int width = 700, height = 705;
+
+    static void apply (TallowAudioProcessor& p)
+    {
+        test::setRaw (p, "peakReduction", 0.3f);
+        test::setRaw (p, "gain", 0.625f);
+        test::setRaw (p, "hfEmphasis", 0.6f);
+        test::setRaw (p, "stereoLink", 0.0f);
+        p.setEditorSize (width, height);
+    }
+};
+
+struct HostileBlock
+{
+    const char* what;
+    juce::MemoryBlock block;
+    bool damaged;                                            // then nothing at all may change
+    std::vector<std::pair<const char*, float>> rawValues {}; // after loading
+    int width = Before::width, height = Before::height;
+};
+
+std::vector<HostileBlock> hostileBlocks()
+{
+    // "VC2!", the length, "<PARAMS>" and one stray lead byte, with no zero after it.
+    juce::MemoryBlock strayLeadByte;
+    strayLeadByte.append ("VC2!\x09\0\0\0<PARAMS>\xf9", 17);
+
+    return {
+        // Text that is not UTF-8 sent JUCE's decoder past the end of the block.
+        { "stray lead byte after the root tag", strayLeadByte, true },
+        { "invalid UTF-8 in a value", wrapBytes (withParam ("gain", "0.5\xc3\x28")), true },
+        { "overlong UTF-8", wrapBytes (withParam ("gain", "\xc0\xaf")), true },
+        // Recursion in JUCE's parser overflowed the stack.
+        { "recursive entity", wrapBytes ("<!DOCTYPE PARAMS [<!ENTITY a \"x&a;\">]><PARAMS uiW=\"&a;\"/>"), true },
+        { "40,000 nested elements", wrapBytes (nested (40000)), true },
+        // A processing instruction inside the root made JUCE's parser loop for ever.
+        { "processing instruction in the root", wrapBytes ("<PARAMS><?x?>a</PARAMS>"), true },
+        // These took seconds of the host's thread.
+        { "40,000 attributes on the root", wrapBytes (manyAttributes (40000)), true },
+        { "20,000 nesting levels", wrapBytes (nested (20000)), true },
+        { "three levels", wrapBytes ("<PARAMS><PARAM id=\"gain\" value=\"1\"><x/></PARAM></PARAMS>"), true },
+        // Values that are not finite numbers leave the parameter as it was.
+        { "gain nan", wrapBytes (withParam ("gain", "nan")), false, { { "gain", 0.625f } } },
+        { "peakReduction nan", wrapBytes (withParam ("peakReduction", "nan")), false, { { "peakReduction", 0.3f } } },
+        { "hfEmphasis nan", wrapBytes (withParam ("hfEmphasis", "nan")), false, { { "hfEmphasis", 0.6f } } },
+        { "stereoLink nan", wrapBytes (withParam ("stereoLink", "nan")), false, { { "stereoLink", 0.0f } } },
+        { "gain inf", wrapBytes (withParam ("gain", "inf")), false, { { "gain", 0.625f } } },
+        { "gain -inf", wrapBytes (withParam ("gain", "-inf")), false, { { "gain", 0.625f } } },
+        { "gain not a number", wrapBytes (withParam ("gain", "loud")), false, { { "gain", 0.625f } } },
+        // Finite values outside the range are limited to it.
+        { "gain 1e300", wrapBytes (withParam ("gain", "1e300")), false, { { "gain", 1.0f } } },
+        { "hfEmphasis -5", wrapBytes (withParam ("hfEmphasis", "-5")), false, { { "hfEmphasis", 0.0f } } },
+        // Found by fuzzing: an exponent of ten digits overflowed an int inside JUCE's number reader.
+        { "gain with a ten-digit exponent", wrapBytes (withParam ("gain", "0.5e2222222222")), false, { { "gain", 0.625f } } },
+        { "gain with a four-digit exponent", wrapBytes (withParam ("gain", "0.5e-0001")), false, { { "gain", 0.05f } } },
+        // The editor size is limited on loading, and ignored when it is not a number.
+        { "width of the lowest int", wrapBytes (withSize ("-2147483648", "705")), false, {}, 235, 705 },
+        { "width past any int", wrapBytes (withSize ("99999999999", "705")), false, {}, 1884, 705 },
+        { "width 1e300", wrapBytes (withSize ("1e300", "705")), false, {}, 1884, 705 },
+        { "height nan", wrapBytes (withSize ("800", "nan")), false, {}, 800, 705 },
+        { "height huge, width tiny", wrapBytes (withSize ("3", "5000")), false, {}, 235, 1896 },
+    };
+}
+} // namespace
+
+TEST (State, HostileBlocksAreReadSafely)
+{
+    for (const auto& c : hostileBlocks())
+    {
+        SCOPED_TRACE (c.what);
+        TallowAudioProcessor p;
+        Before::apply (p);
+        const auto before = save (p);
+
+        load (p, c.block);
+
+        if (c.damaged)
+        {
+            EXPECT_EQ (save (p), before) << "a damaged block changes nothing";
+        }
+
+        for (const auto& [id, value] : c.rawValues)
+            EXPECT_FLOAT_EQ (raw (p, id), value) << id;
+
+        for (auto* id : { "peakReduction", "gain", "mode", "hfEmphasis", "stereoLink", "bypass" })
+            EXPECT_TRUE (std::isfinite (raw (p, id))) << id;
+
+        EXPECT_EQ (p.editorWidth, c.width);
+        EXPECT_EQ (p.editorHeight, c.height);
+
+        // What is saved next is plain numbers again.
+        const auto text = xmlText (save (p));
+        EXPECT_FALSE (text.containsIgnoreCase ("nan") || text.containsIgnoreCase ("inf")) << text;
+        EXPECT_TRUE (text.contains ("uiW=\"" + juce::String (c.width) + "\" uiH=\"" + juce::String (c.height) + "\"")) << text;
+    }
+}
+
+//==============================================================================
+namespace
+{
+juce::File stateFixture (const char* name)
+{
+    return juce::File (AMBREL_TEST_DATA_DIR).getChildFile ("state").getChildFile (name);
+}
+
+struct SavedProject
+{
+    const char* file;
+    std::vector<std::pair<const char*, const char*>> texts;
+    int width, height;
+};
+} // namespace
+
+// Blocks saved by the plug-in before its state reader was made strict: projects of that
+// time must load as they did, and save back byte for byte.
+TEST (State, ProjectsSavedEarlierStillLoad)
+{
+    const SavedProject projects[] = {
+        { "fresh.state", { { "peakReduction", "-30.0" }, { "gain", "+10.0" }, { "mode", "Comp" }, { "hfEmphasis", "0" }, { "stereoLink", "On" }, { "bypass", "Off" } }, 706, 711 },
+        { "changed.state", { { "peakReduction", "-42.0" }, { "gain", "+3.5" }, { "mode", "Limit" }, { "hfEmphasis", "65" }, { "stereoLink", "Off" }, { "bypass", "On" } }, 800, 805 },
+        { "foreign.state", { { "gain", "+36.0" }, { "mode", "Limit" } }, 1200, 1208 },
+    };
+
+    for (const auto& project : projects)
+    {
+        SCOPED_TRACE (project.file);
+        juce::MemoryBlock block;
+        ASSERT_TRUE (stateFixture (project.file).loadFileAsData (block));
+
+        TallowAudioProcessor p;
+        test::setText (p, "gain", "-5");
+        load (p, block);
+
+        for (const auto& [id, text] : project.texts)
+            EXPECT_EQ (test::text (p, id), text) << id;
+
+        EXPECT_EQ (p.editorWidth, project.width);
+        EXPECT_EQ (p.editorHeight, project.height);
+        EXPECT_EQ (save (p), block) << xmlText (save (p)) << "\n"
+                                    << xmlText (block);
+    }
 }

@@ -1,6 +1,7 @@
 // DiskFrameWindow: loading, scaling, windowing and evicting meter frames.
 #include "DiskFrameWindow.h"
 
+#include "FrameFileReader.h"
 #include "ImageResampler.h"
 #include "PanelLayout.h"
 
@@ -30,8 +31,8 @@ juce::Image DiskFrameWindow::loadScaled (int frameIndex, int width, int height) 
     if (! file.existsAsFile())
         return {};
 
-    // JUCE's process-wide cache keeps recent decodes, so a frame shown again soon is not read twice.
-    auto source = juce::ImageCache::getFromFile (file);
+    // Frame files are outside input: read safely, through JUCE's process-wide image cache.
+    auto source = FrameFileReader::readCached (file);
 
     if (! source.isValid())
         return {};

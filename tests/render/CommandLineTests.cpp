@@ -1,4 +1,5 @@
 // Tests of the ambrel-render binary itself: exit statuses, messages and files left behind for everything a user can get wrong.
+#include "RenderBinary.h"
 #include "RenderTestUtils.h"
 
 #include <unistd.h>
@@ -7,50 +8,6 @@ using namespace rendertest;
 
 namespace
 {
-/** The ambrel-render binary: the build passes its path; AMBREL_RENDER overrides it. */
-juce::File renderBinary()
-{
-    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("AMBREL_RENDER", {});
-    return juce::File (fromEnvironment.isNotEmpty() ? fromEnvironment : juce::String (AMBREL_RENDER_BINARY));
-}
-
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-enum class Streams
-{
-    output,
-    errors,
-    both
-};
-
-/** Runs the binary (or the command given in place of it) and collects the streams asked for. */
-Run runBinary (const juce::StringArray& arguments, Streams streams, juce::StringArray command = { renderBinary().getFullPathName() })
-{
-    command.addArray (arguments);
-
-    juce::ChildProcess process;
-    Run run;
-
-    const auto flags = streams == Streams::output ? juce::ChildProcess::wantStdOut
-                                                  : (streams == Streams::errors ? juce::ChildProcess::wantStdErr
-                                                                                : juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
-
-    if (! process.start (command, flags))
-    {
-        ADD_FAILURE() << "cannot start " << command.joinIntoString (" ");
-        return run;
-    }
-
-    run.output = process.readAllProcessOutput();
-    EXPECT_TRUE (process.waitForProcessToFinish (60000));
-    run.exitCode = (int) process.getExitCode();
-    return run;
-}
-
 //==============================================================================
 /** Builds the folder of one case and returns the arguments to run it with. */
 using Setup = std::function<juce::StringArray (const TempFolder&)>;
@@ -179,6 +136,65 @@ std::vector<BadInputCase> badInputs()
           { return juce::StringArray(); },
           "needs an input and an output",
           2 },
+        // An output that names a file being read would destroy it, however it is spelt.
+        { "OutputIsTheInput", [] (auto& f)
+          { return withGoodInput (f, "in.wav"); },
+          "refusing to write output",
+          1 },
+        { "OutputIsTheInputThroughALinkedFolder", [] (auto& f)
+          {
+              f.get().createSymbolicLink (f["here"], true);
+              return withGoodInput (f, "here/in.wav"); },
+          "it is the input",
+          1 },
+        { "OutputIsTheInputWithDotSlash", [] (auto& f)
+          {
+              writeGoodInput (f);
+              return juce::StringArray { f["in.wav"].getFullPathName(), f.get().getFullPathName() + "/./in.wav" }; },
+          "it is the input",
+          1 },
+        { "OutputIsASymbolicLinkToTheInput", [] (auto& f)
+          {
+              writeGoodInput (f);
+              f["in.wav"].createSymbolicLink (f["out.wav"], true);
+              return juce::StringArray { f["in.wav"].getFullPathName(), f["out.wav"].getFullPathName() }; },
+          "it is the input",
+          1 },
+        { "OutputIsAHardLinkToTheInput", [] (auto& f)
+          {
+              writeGoodInput (f);
+              ::link (f["in.wav"].getFullPathName().toRawUTF8(), f["out.wav"].getFullPathName().toRawUTF8());
+              return juce::StringArray { f["in.wav"].getFullPathName(), f["out.wav"].getFullPathName() }; },
+          "it is the input",
+          1 },
+        { "SaveStateIsTheInput", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--save-state", f["in.wav"].getFullPathName() }); },
+          "refusing to write state file",
+          1 },
+        { "PlotIsALinkToTheInput", [] (auto& f)
+          {
+              auto arguments = withGoodInput (f, "out.wav", { "--plot", f["p.png"].getFullPathName() });
+              f["in.wav"].createSymbolicLink (f["p.png"], true);
+              return arguments; },
+          "refusing to write plot",
+          1 },
+        { "SaveStateIsTheOutput", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--save-state", f["out.wav"].getFullPathName() }); },
+          "it is also the output",
+          1 },
+        { "SaveStateIsThePlot", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--plot", f["p.png"].getFullPathName(), "--save-state", f["p.png"].getFullPathName() }); },
+          "it is also the plot",
+          1 },
+        { "OutputIsTheLoadedState", [] (auto& f)
+          {
+              TallowAudioProcessor processor;
+              juce::MemoryBlock block;
+              processor.getStateInformation (block);
+              f["s.wav"].replaceWithData (block.getData(), block.getSize());
+              return withGoodInput (f, "s.wav", { "--state", f["s.wav"].getFullPathName() }); },
+          "it is the state file given to --state",
+          1 },
     };
 }
 
@@ -193,6 +209,7 @@ TEST_P (RenderCommandLine, RefusesWithOneLineAndLeavesNothing)
     const auto& c = GetParam();
     const auto arguments = c.setup (folder);
     const auto before = folder.listing();
+    const auto contentsBefore = folder.contents();
 
     const auto run = runBinary (arguments, Streams::errors);
 
@@ -201,6 +218,7 @@ TEST_P (RenderCommandLine, RefusesWithOneLineAndLeavesNothing)
     EXPECT_TRUE (run.output.contains (c.message)) << run.output;
     EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
     EXPECT_EQ (folder.listing(), before) << "left behind: " << folder.listing().joinIntoString (", ");
+    EXPECT_EQ (folder.contents().joinIntoString ("\n"), contentsBefore.joinIntoString ("\n")) << "a file was changed";
 }
 
 INSTANTIATE_TEST_SUITE_P (Render, RenderCommandLine, ::testing::ValuesIn (badInputs()), [] (const auto& caseInfo)

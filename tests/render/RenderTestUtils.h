@@ -39,6 +39,21 @@ public:
         return names;
     }
 
+    /** Every file's name and bytes, following links, for telling whether anything changed. */
+    juce::StringArray contents() const
+    {
+        juce::StringArray result;
+
+        for (const auto& name : listing())
+        {
+            juce::MemoryBlock bytes;
+            folder.getChildFile (name).loadFileAsData (bytes);
+            result.add (name + ": " + juce::String (bytes.getSize()) + " bytes, hash " + juce::String (bytes.toBase64Encoding().hashCode64()));
+        }
+
+        return result;
+    }
+
 private:
     juce::File folder;
 };

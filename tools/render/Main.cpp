@@ -100,6 +100,10 @@ int main (int argc, char* argv[])
     std::signal (SIGINT, onInterrupt);
     std::signal (SIGTERM, onInterrupt);
 
+    // Past a file-size limit, writing fails with an error that the renderer reports and
+    // cleans up after, instead of the signal ending it with a half-written file.
+    std::signal (SIGXFSZ, SIG_IGN);
+
     render::RenderResult result;
     {
         ProgressBar bar (isatty (STDERR_FILENO) != 0);

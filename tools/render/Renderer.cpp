@@ -1,6 +1,10 @@
 // Reading, processing and writing an audio file through the processor, with every check before the first byte is written.
 #include "Renderer.h"
+#include "InputLength.h"
 #include "LevelPlot.h"
+#include "OutputFile.h"
+
+#include <StateBlockReader.h>
 
 #include <Parameters.h>
 
@@ -65,7 +69,7 @@ namespace
         return {};
     }
 
-    juce::String openInput (const juce::File& input, juce::AudioFormatManager& formats, std::unique_ptr<juce::AudioFormatReader>& reader)
+    juce::String openInput (const juce::File& input, juce::AudioFormatManager& formats, std::unique_ptr<juce::AudioFormatReader>& reader, SeekRecordingStream*& stream)
     {
         if (input.isDirectory())
             return "cannot read input " + quoted (input) + ": it is a folder";
@@ -76,7 +80,9 @@ namespace
         if (juce::FileInputStream probe (input); probe.failedToOpen())
             return "cannot read input " + quoted (input) + ": " + probe.getStatus().getErrorMessage();
 
-        reader.reset (formats.createReaderFor (input));
+        // The reader owns the stream; `stream` stays valid while the reader lives.
+        stream = new SeekRecordingStream (std::make_unique<juce::FileInputStream> (input));
+        reader.reset (formats.createReaderFor (std::unique_ptr<juce::InputStream> (stream)));
 
         if (reader == nullptr)
             return "cannot decode input " + quoted (input) + ": not a WAV, AIFF or FLAC file, or a damaged one";
@@ -100,7 +106,7 @@ namespace
 
         // The processor ignores a block it does not understand; on the command line that
         // would silently render with other settings than asked for.
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        const auto xml = StateBlockReader::read (block.getData(), (int) block.getSize());
 
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("PARAMS"))
             return "state file " + quoted (file) + " is not a Marrow Ambrel state block";
@@ -175,16 +181,6 @@ namespace
         return Parameters::gainDb (processor.gainParam->load());
     }
 
-    juce::String writeFileAtomically (const juce::File& target, const void* data, size_t size, const juce::String& what)
-    {
-        juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
-        if (! temporary.getFile().replaceWithData (data, size) || ! temporary.overwriteTargetFileWithTemporary())
-            return "cannot write " + what + " " + quoted (target);
-
-        return {};
-    }
-
     //==============================================================================
     /** Streams the reader through the processor into the writer, block by block. */
     juce::String processStream (juce::AudioFormatReader& reader,
@@ -196,7 +192,7 @@ namespace
                                 const ProgressCallback& progress)
     {
         const auto numChannels = (int) reader.numChannels;
-        const auto total = reader.lengthInSamples;
+        const auto total = summary.numSamples;
 
         juce::AudioBuffer<float> input (numChannels, blockSize);
         juce::AudioBuffer<float> output (numChannels, blockSize);
@@ -222,7 +218,7 @@ namespace
             history.add (input, block, n);
 
             if (! writer.writeFromAudioSampleBuffer (block, 0, n))
-                return "cannot write output " + quoted (summary.output) + " (disk full?)";
+                return "cannot write output " + quoted (summary.output);
 
             if (progress && ! progress ((double) (position + n) / (double) total))
                 return "interrupted; nothing was written";
@@ -232,7 +228,7 @@ namespace
         return {};
     }
 
-    juce::String renderInto (juce::TemporaryFile& temporary,
+    juce::String renderInto (OutputFile& audio,
                              const OutputFormat& format,
                              juce::AudioFormatReader& reader,
                              TallowAudioProcessor& processor,
@@ -241,11 +237,9 @@ namespace
                              LevelHistory& history,
                              const ProgressCallback& progress)
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-
-        if (stream->failedToOpen())
-            return "cannot write output " + quoted (options.output) + ": " + stream->getStatus().getErrorMessage();
-
+        // The writer deletes the stream it is given, so it gets one that only passes the
+        // bytes on; the file itself stays here, where every write to it is checked.
+        auto stream = std::make_unique<ForwardingOutputStream> (audio);
         Writer writer (format.format->createWriterFor (stream.get(), reader.sampleRate, reader.numChannels, format.bitsPerSample, {}, 0));
 
         if (writer == nullptr)
@@ -254,9 +248,13 @@ namespace
         stream.release(); // the writer owns it now
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        const auto error = processStream (reader, *writer, processor, options.blockSize, summary, history, progress);
-        writer.reset(); // completes the header and closes the file
+        auto error = processStream (reader, *writer, processor, options.blockSize, summary, history, progress);
+        writer.reset(); // completes the header
         summary.elapsedSeconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+
+        // A write that failed is reported with the reason the system gave.
+        if (! audio.ok() && ! error.startsWith ("interrupted"))
+            return audio.getError();
 
         return error;
     }
@@ -486,6 +484,45 @@ namespace
         return {};
     }
 
+    /** Refuses to write over any file that is read, and two outputs to one file. A state
+        file may be saved over the one that was loaded: it is read in full first. */
+    juce::String checkDistinctFiles (const RenderOptions& options)
+    {
+        struct Named
+        {
+            juce::File file;
+            const char* what;
+        };
+
+        std::vector<Named> inputs { { options.input, "the input" } }, outputs { { options.output, "output" } };
+
+        if (options.stateToLoad != juce::File())
+            inputs.push_back ({ options.stateToLoad, "the state file given to --state" });
+
+        if (options.plot != juce::File())
+            outputs.push_back ({ options.plot, "plot" });
+
+        if (options.stateToSave != juce::File())
+            outputs.push_back ({ options.stateToSave, "state file" });
+
+        for (size_t i = 0; i < outputs.size(); ++i)
+        {
+            for (const auto& input : inputs)
+            {
+                const auto isStateOverState = input.file == options.stateToLoad && outputs[i].file == options.stateToSave;
+
+                if (! isStateOverState && namesSameFile (outputs[i].file, input.file))
+                    return juce::String ("refusing to write ") + outputs[i].what + " " + quoted (outputs[i].file) + ": it is " + input.what;
+            }
+
+            for (size_t k = 0; k < i; ++k)
+                if (namesSameFile (outputs[i].file, outputs[k].file))
+                    return juce::String ("refusing to write ") + outputs[i].what + " " + quoted (outputs[i].file) + ": it is also the " + outputs[k].what;
+        }
+
+        return {};
+    }
+
     /** State first, then the options on top of it, then the bus layout and prepareToPlay. */
     juce::String configureProcessor (TallowAudioProcessor& processor, const RenderOptions& options, const juce::AudioFormatReader& reader, juce::StringArray& notes)
     {
@@ -499,20 +536,58 @@ namespace
         return setUpProcessor (processor, (int) reader.numChannels, reader.sampleRate, options.blockSize);
     }
 
-    /** Renames the rendered audio over OUT and writes the plot and the state file. */
-    juce::String moveIntoPlace (juce::TemporaryFile& audio, const RenderOptions& options, const juce::MemoryOutputStream& plotPng, const juce::MemoryBlock& stateBlock)
+    /** Every file asked for, opened before the render so that a folder that cannot be
+        written to is found before the work is done. */
+    struct Outputs
     {
-        if (! audio.overwriteTargetFileWithTemporary())
-            return "cannot write output " + quoted (options.output);
+        explicit Outputs (const RenderOptions& options)
+            : audio (options.output, "output")
+        {
+            if (options.plot != juce::File())
+                plot = std::make_unique<OutputFile> (options.plot, "plot");
 
-        if (options.plot != juce::File())
-            if (auto error = writeFileAtomically (options.plot, plotPng.getData(), plotPng.getDataSize(), "plot"); error.isNotEmpty())
-                return error;
+            if (options.stateToSave != juce::File())
+                state = std::make_unique<OutputFile> (options.stateToSave, "state file");
+        }
 
-        if (options.stateToSave != juce::File())
-            return writeFileAtomically (options.stateToSave, stateBlock.getData(), stateBlock.getSize(), "state file");
+        std::vector<OutputFile*> all()
+        {
+            std::vector<OutputFile*> files { &audio };
 
-        return {};
+            for (auto* side : { plot.get(), state.get() })
+                if (side != nullptr)
+                    files.push_back (side);
+
+            return files;
+        }
+
+        juce::String firstError()
+        {
+            for (auto* file : all())
+                if (! file->ok())
+                    return file->getError();
+
+            return {};
+        }
+
+        OutputFile audio;
+        std::unique_ptr<OutputFile> plot, state;
+    };
+
+    /** Writes the side files, finishes every file and moves them all into place together. */
+    juce::String finishOutputs (Outputs& outputs, const juce::MemoryOutputStream& plotPng, const juce::MemoryBlock& stateBlock)
+    {
+        if (outputs.plot != nullptr)
+            outputs.plot->write (plotPng.getData(), plotPng.getDataSize());
+
+        if (outputs.state != nullptr)
+            outputs.state->write (stateBlock.getData(), stateBlock.getSize());
+
+        for (auto* file : outputs.all())
+            if (! file->finish())
+                return file->getError();
+
+        return commitTogether (outputs.all());
     }
 } // namespace
 
@@ -533,9 +608,10 @@ RenderResult renderFile (const RenderOptions& options, const ProgressCallback& p
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader;
+    SeekRecordingStream* inputStream = nullptr;
     OutputFormat format;
 
-    if (auto error = openInput (options.input, formats, reader); error.isNotEmpty())
+    if (auto error = openInput (options.input, formats, reader, inputStream); error.isNotEmpty())
         return fail (error);
 
     if (auto error = chooseOutputFormat (options.output, options.sampleFormat, format); error.isNotEmpty())
@@ -547,6 +623,9 @@ RenderResult renderFile (const RenderOptions& options, const ProgressCallback& p
     if (auto error = checkSideFiles (options); error.isNotEmpty())
         return fail (error);
 
+    if (auto error = checkDistinctFiles (options); error.isNotEmpty())
+        return fail (error);
+
     TallowAudioProcessor processor;
 
     if (auto error = configureProcessor (processor, options, *reader, result.notes); error.isNotEmpty())
@@ -554,7 +633,11 @@ RenderResult renderFile (const RenderOptions& options, const ProgressCallback& p
 
     summary.sampleRate = reader->sampleRate;
     summary.numChannels = (int) reader->numChannels;
-    summary.numSamples = reader->lengthInSamples;
+    summary.numSamples = framesPresent (*reader, *inputStream, options.input);
+
+    if (summary.numSamples < reader->lengthInSamples)
+        result.notes.add ("input " + quoted (options.input) + " is cut short: its header promises " + juce::String (reader->lengthInSamples)
+                          + " samples, but only " + juce::String (summary.numSamples) + " are there; rendered those");
     summary.outputFormat = format.description;
     summary.settings = describeSettings (processor);
 
@@ -562,9 +645,12 @@ RenderResult renderFile (const RenderOptions& options, const ProgressCallback& p
     processor.getStateInformation (stateBlock);
 
     LevelHistory history (summary.sampleRate, currentGainDb (processor));
-    juce::TemporaryFile temporary (options.output, juce::TemporaryFile::useHiddenFile);
+    Outputs outputs (options);
 
-    if (auto error = renderInto (temporary, format, *reader, processor, options, summary, history, progress); error.isNotEmpty())
+    if (auto error = outputs.firstError(); error.isNotEmpty())
+        return fail (error);
+
+    if (auto error = renderInto (outputs.audio, format, *reader, processor, options, summary, history, progress); error.isNotEmpty())
         return fail (error);
 
     summary.largestReductionDb = history.getLargestReductionDb();
@@ -580,7 +666,7 @@ RenderResult renderFile (const RenderOptions& options, const ProgressCallback& p
         if (! juce::PNGImageFormat().writeImageToStream (drawLevelPlot (history, options.input.getFileName(), summary.settings), plotPng))
             return fail ("cannot encode the plot as PNG");
 
-    if (auto error = moveIntoPlace (temporary, options, plotPng, stateBlock); error.isNotEmpty())
+    if (auto error = finishOutputs (outputs, plotPng, stateBlock); error.isNotEmpty())
         return fail (error);
 
     return result;

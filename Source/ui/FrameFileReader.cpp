@@ -1,0 +1,180 @@
+// FrameFileReader: regular files only, a size bound, the header checked, decoded by libspng.
+#include "FrameFileReader.h"
+
+#include <spng.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ambrel::ui::FrameFileReader
+{
+namespace
+{
+    struct ContextDeleter
+    {
+        void operator() (spng_ctx* context) const noexcept { spng_ctx_free (context); }
+    };
+
+    using Context = std::unique_ptr<spng_ctx, ContextDeleter>;
+
+    bool hasTransparency (spng_ctx* context, const spng_ihdr& header)
+    {
+        if (header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA || header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA)
+            return true;
+
+        spng_trns transparency {};
+        return spng_get_trns (context, &transparency) == 0;
+    }
+
+    /** The same conversion as JUCE's PNG loader: premultiplied ARGB, or RGB without alpha. */
+    juce::Image toJuceImage (const juce::uint8* rgba, int width, int height, bool withAlpha)
+    {
+        juce::Image image (withAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, false);
+        image.getProperties()->set ("originalImageHadAlpha", image.hasAlphaChannel());
+        withAlpha = image.hasAlphaChannel();
+
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < height; ++y)
+        {
+            const auto* source = rgba + (size_t) y * (size_t) width * 4;
+            auto* dest = pixels.getLinePointer (y);
+
+            for (int x = 0; x < width; ++x, source += 4, dest += pixels.pixelStride)
+            {
+                if (withAlpha)
+                {
+                    auto* pixel = reinterpret_cast<juce::PixelARGB*> (dest);
+                    pixel->setARGB (source[3], source[0], source[1], source[2]);
+                    pixel->premultiply();
+                }
+                else
+                {
+                    reinterpret_cast<juce::PixelRGB*> (dest)->setARGB (0, source[0], source[1], source[2]);
+                }
+            }
+        }
+
+        return image;
+    }
+
+#if JUCE_WINDOWS
+    bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes)
+    {
+        if (! file.existsAsFile() || file.getSize() <= 0 || file.getSize() > maximumFileBytes)
+            return false;
+
+        return file.loadFileAsData (bytes) && (juce::int64) bytes.getSize() <= maximumFileBytes;
+    }
+#else
+    /** The whole file, if it is a regular file of a sane size that reads in full. */
+    bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes)
+    {
+        // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
+        const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+
+        if (descriptor < 0)
+            return false;
+
+        struct stat info;
+        auto ok = ::fstat (descriptor, &info) == 0 && S_ISREG (info.st_mode) && info.st_size > 0 && info.st_size <= maximumFileBytes;
+
+        if (ok)
+        {
+            const auto size = (size_t) info.st_size;
+            bytes.setSize (size);
+            size_t done = 0;
+
+            while (done < size)
+            {
+                const auto n = ::read (descriptor, static_cast<char*> (bytes.getData()) + done, size - done);
+
+                if (n < 0 && errno == EINTR)
+                    continue;
+
+                if (n <= 0)
+                    break;
+
+                done += (size_t) n;
+            }
+
+            // A file that shrank while it was read is treated as damaged.
+            ok = done == size;
+        }
+
+        ::close (descriptor);
+        return ok;
+    }
+#endif
+} // namespace
+
+juce::Image decodePng (const void* data, size_t size)
+{
+    if (data == nullptr || size == 0)
+        return {};
+
+    Context context (spng_ctx_new (0));
+
+    if (context == nullptr)
+        return {};
+
+    auto* ctx = context.get();
+
+    // Damage to a chunk the picture needs is an error; damage elsewhere is ignored, as
+    // libpng (and so JUCE's loader) does by default.
+    spng_set_crc_action (ctx, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
+    spng_set_image_limits (ctx, (uint32_t) maximumDimension, (uint32_t) maximumDimension);
+    spng_set_chunk_limits (ctx, (size_t) maximumFileBytes, (size_t) maximumFileBytes);
+
+    spng_ihdr header {};
+
+    if (spng_set_png_buffer (ctx, data, size) != 0 || spng_get_ihdr (ctx, &header) != 0)
+        return {};
+
+    if (header.width == 0 || header.height == 0 || header.width > (uint32_t) maximumDimension || header.height > (uint32_t) maximumDimension)
+        return {};
+
+    size_t decodedSize = 0;
+
+    if (spng_decoded_image_size (ctx, SPNG_FMT_RGBA8, &decodedSize) != 0 || decodedSize != (size_t) header.width * header.height * 4)
+        return {};
+
+    juce::HeapBlock<juce::uint8> rgba;
+    rgba.allocate (decodedSize, false);
+
+    if (rgba == nullptr)
+        return {};
+
+    if (spng_decode_image (ctx, rgba.get(), decodedSize, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0)
+        return {};
+
+    return toJuceImage (rgba.get(), (int) header.width, (int) header.height, hasTransparency (ctx, header));
+}
+
+juce::Image read (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+
+    if (! readRegularFile (file, bytes))
+        return {};
+
+    return decodePng (bytes.getData(), bytes.getSize());
+}
+
+juce::Image readCached (const juce::File& file)
+{
+    const auto key = file.hashCode64();
+    auto image = juce::ImageCache::getFromHashCode (key);
+
+    if (image.isNull())
+    {
+        image = read (file);
+        juce::ImageCache::addImageToCache (image, key);
+    }
+
+    return image;
+}
+} // namespace ambrel::ui::FrameFileReader

@@ -1,0 +1,39 @@
+// FrameFileReader: one meter frame file, read and decoded as untrusted input.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+//==============================================================================
+/**
+    Reads the meter's frame images from disk, on the message thread, where a file that
+    blocks, a damaged PNG or a giant image would freeze or crash the host.
+
+    - Only regular files are read: the file is opened without blocking and checked with
+      fstat, so a FIFO, a device or a folder named like a frame is refused at once.
+    - Files above maximumFileBytes are refused unread.
+    - The PNG is decoded with libspng, which is made for untrusted input and reports
+      damage as an error code; its header is checked first, and images wider or taller
+      than maximumDimension are refused before any pixel memory is taken.
+
+    The image is the one JUCE's own PNG loader gives for the same file: ARGB with
+    premultiplied alpha when the file has transparency, RGB when it has none.
+*/
+namespace ambrel::ui::FrameFileReader
+{
+/** A meter frame of the largest editor is about 1500 x 1100 pixels. */
+constexpr int maximumDimension = 4096;
+
+/** Room for the largest image above, stored uncompressed. */
+constexpr juce::int64 maximumFileBytes = 80 * 1024 * 1024;
+
+/** The decoded image, or a null image when the bytes are not a PNG that can be had. */
+juce::Image decodePng (const void* data, size_t size);
+
+/** The file's image, or a null image when it is not a regular file, is too large, cannot
+    be read or cannot be decoded. */
+juce::Image read (const juce::File& file);
+
+/** read(), through JUCE's process-wide image cache under the same key that
+    juce::ImageCache::getFromFile uses, so that a recently shown frame is not read again. */
+juce::Image readCached (const juce::File& file);
+} // namespace ambrel::ui::FrameFileReader

@@ -1,0 +1,256 @@
+#include "EditorTestSupport.h"
+#include "ui/FrameFileReader.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+using Window = TallowAudioProcessorEditor::DiskFrameWindow;
+
+namespace
+{
+//==============================================================================
+/** Builds PNG files chunk by chunk, so that tests can make exactly the damage they need. */
+class PngBuilder
+{
+public:
+    PngBuilder() { bytes.append ("\x89PNG\r\n\x1a\n", 8); }
+
+    PngBuilder& header (juce::uint32 width, juce::uint32 height, juce::uint8 bitDepth, juce::uint8 colourType)
+    {
+        juce::MemoryOutputStream data;
+        data.writeIntBigEndian ((int) width);
+        data.writeIntBigEndian ((int) height);
+        data.writeByte ((char) bitDepth);
+        data.writeByte ((char) colourType);
+        data.writeByte (0); // deflate
+        data.writeByte (0); // adaptive filtering
+        data.writeByte (0); // not interlaced
+        return chunk ("IHDR", data.getMemoryBlock());
+    }
+
+    /** `rows` scanlines of rowBytes zero bytes each (filter type 0), compressed. */
+    PngBuilder& zeroRows (juce::int64 rows, size_t rowBytes)
+    {
+        juce::MemoryOutputStream compressed;
+        {
+            juce::GZIPCompressorOutputStream zlib (compressed, 9);
+            juce::HeapBlock<char> row (rowBytes + 1, true);
+
+            for (juce::int64 y = 0; y < rows; ++y)
+                zlib.write (row.get(), rowBytes + 1);
+        }
+        return chunk ("IDAT", compressed.getMemoryBlock());
+    }
+
+    PngBuilder& end() { return chunk ("IEND", {}); }
+
+    PngBuilder& chunk (const char* type, const juce::MemoryBlock& data)
+    {
+        juce::MemoryOutputStream out (bytes, true);
+        out.writeIntBigEndian ((int) data.getSize());
+        out.write (type, 4);
+        out.write (data.getData(), data.getSize());
+
+        auto crc = crc32 (0, reinterpret_cast<const Bytef*> (type), 4);
+        crc = crc32 (crc, static_cast<const Bytef*> (data.getData()), (uInt) data.getSize());
+        out.writeIntBigEndian ((int) crc);
+        return *this;
+    }
+
+    juce::MemoryBlock bytes;
+};
+
+/** A frame with detail everywhere, so that its compressed data is long. */
+juce::Image noisyFrame (int width, int height, bool withAlpha)
+{
+    juce::Image image (withAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, false);
+    juce::Random random (42);
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256), (juce::uint8) (withAlpha ? random.nextInt (256) : 255)));
+
+    return image;
+}
+
+juce::MemoryBlock pngOf (const juce::Image& image)
+{
+    juce::MemoryOutputStream out;
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock firstBytes (juce::MemoryBlock block, size_t count)
+{
+    block.setSize (juce::jmin (count, block.getSize()));
+    return block;
+}
+
+void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize())) << file.getFullPathName();
+}
+
+//==============================================================================
+struct FrameFileCase
+{
+    const char* what;
+    std::function<void (const juce::File& frame)> make;
+    bool readable;
+};
+
+std::vector<FrameFileCase> frameFileCases()
+{
+    return {
+        // Damaged PNGs crashed the host inside JUCE's loader on Debian's libpng.
+        { "first 2,730 bytes of a frame", [] (auto& f)
+          { writeBytes (f, firstBytes (pngOf (noisyFrame (120, 90, true)), 2730)); },
+          false },
+        { "image data for half the rows", [] (auto& f)
+          { writeBytes (f, PngBuilder().header (64, 64, 8, 6).zeroRows (32, 64 * 4).end().bytes); },
+          false },
+        { "no image data at all", [] (auto& f)
+          { writeBytes (f, PngBuilder().header (64, 64, 8, 6).end().bytes); },
+          false },
+        { "only the signature", [] (auto& f)
+          { writeBytes (f, PngBuilder().bytes); },
+          false },
+        // Giant images took seconds and gigabytes, or wrote through a null pointer.
+        { "20000 x 20000 in a small file", [] (auto& f)
+          { writeBytes (f, PngBuilder().header (20000, 20000, 1, 0).zeroRows (20000, 2500).end().bytes); },
+          false },
+        { "header declaring 100000 x 100000", [] (auto& f)
+          { writeBytes (f, PngBuilder().header (100000, 100000, 8, 6).zeroRows (1, 16).end().bytes); },
+          false },
+        { "4097 pixels wide", [] (auto& f)
+          { writeBytes (f, PngBuilder().header (4097, 1, 8, 6).zeroRows (1, 4097 * 4).end().bytes); },
+          false },
+        { "4096 pixels wide", [] (auto& f)
+          { writeBytes (f, PngBuilder().header (4096, 2, 8, 6).zeroRows (2, 4096 * 4).end().bytes); },
+          true },
+        // A FIFO blocked the message thread for ever in open().
+        { "FIFO", [] (auto& f)
+          { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0644), 0); },
+          false },
+        { "link to a device", [] (auto& f)
+          { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (f, true)); },
+          false },
+        // These were already refused, and still are.
+        { "missing", [] (auto&) {}, false },
+        { "zero bytes", [] (auto& f)
+          { ASSERT_TRUE (f.create()); },
+          false },
+        { "folder", [] (auto& f)
+          { ASSERT_TRUE (f.createDirectory()); },
+          false },
+        { "symbolic link loop", [] (auto& f)
+          { ASSERT_TRUE (f.createSymbolicLink (f, true)); },
+          false },
+        { "not a picture", [] (auto& f)
+          { ASSERT_TRUE (f.replaceWithText ("not a picture")); },
+          false },
+        { "a good frame", [] (auto& f)
+          { writeBytes (f, pngOf (noisyFrame (120, 90, true))); },
+          true },
+    };
+}
+
+class FrameFiles : public ::testing::TestWithParam<FrameFileCase>
+{
+protected:
+    edtest::TemporaryFolder temp;
+};
+
+TEST_P (FrameFiles, ThroughTheDiskFrameWindow)
+{
+    const auto& c = GetParam();
+    c.make (edtest::frameFile (temp.folder, 0));
+
+    Window window;
+    window.setFolder (temp.folder, 201);
+
+    const auto frame = window.loadScaled (0, 40, 30);
+    EXPECT_EQ (frame.isValid(), c.readable);
+
+    window.updateWindow (0, 40, 30);
+    EXPECT_EQ (window.getFrame (0, 40, 30).isValid(), c.readable);
+}
+
+INSTANTIATE_TEST_SUITE_P (Editor, FrameFiles, ::testing::ValuesIn (frameFileCases()), [] (const auto& caseInfo)
+                          {
+                              auto name = juce::String (caseInfo.param.what).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
+                              return juce::StringArray::fromTokens (name, " ", "").joinIntoString ("_").toStdString(); });
+
+TEST (FrameFileReader, AnUnreadableFileGivesANullImage)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+
+    edtest::TemporaryFolder temp;
+    const auto file = edtest::frameFile (temp.folder, 0);
+    writeBytes (file, pngOf (noisyFrame (20, 10, true)));
+    ::chmod (file.getFullPathName().toRawUTF8(), 0);
+
+    EXPECT_FALSE (ambrel::ui::FrameFileReader::read (file).isValid());
+}
+
+//==============================================================================
+struct PixelCase
+{
+    const char* what;
+    juce::Image image;
+};
+
+// The meter must look the same as when JUCE's own loader read the frames.
+TEST (FrameFileReader, GivesTheSamePixelsAsJucesLoader)
+{
+    juce::Image edges (juce::Image::ARGB, 5, 3, true);
+    edges.setPixelAt (0, 0, juce::Colour (0x00ffffff));
+    edges.setPixelAt (1, 0, juce::Colour (0x01ff8040));
+    edges.setPixelAt (2, 0, juce::Colour (0x80ff8040));
+    edges.setPixelAt (3, 0, juce::Colour (0xfe123456));
+    edges.setPixelAt (4, 0, juce::Colour (0xffffffff));
+
+    const PixelCase cases[] = {
+        { "noisy, with alpha", noisyFrame (97, 61, true) },
+        { "noisy, opaque RGB", noisyFrame (97, 61, false) },
+        { "alpha edge values", edges },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto png = pngOf (c.image);
+        juce::MemoryInputStream stream (png, false);
+        const auto expected = juce::PNGImageFormat().decodeImage (stream);
+        const auto decoded = ambrel::ui::FrameFileReader::decodePng (png.getData(), png.getSize());
+
+        ASSERT_TRUE (expected.isValid());
+        ASSERT_TRUE (decoded.isValid());
+        EXPECT_EQ (decoded.getFormat(), expected.getFormat());
+        ASSERT_EQ (decoded.getBounds(), expected.getBounds());
+
+        const juce::Image::BitmapData a (decoded, juce::Image::BitmapData::readOnly), b (expected, juce::Image::BitmapData::readOnly);
+        auto differing = 0;
+
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                differing += std::memcmp (a.getPixelPointer (x, y), b.getPixelPointer (x, y), (size_t) a.pixelStride) != 0 ? 1 : 0;
+
+        EXPECT_EQ (differing, 0);
+    }
+}
+
+TEST (FrameFileReader, ReadsThroughJucesImageCache)
+{
+    edtest::TemporaryFolder temp;
+    const auto file = edtest::frameFile (temp.folder, 0);
+    writeBytes (file, pngOf (noisyFrame (20, 10, true)));
+
+    const auto first = ambrel::ui::FrameFileReader::readCached (file);
+    ASSERT_TRUE (first.isValid());
+    EXPECT_TRUE (first == juce::ImageCache::getFromFile (file)) << "the same cache entry as JUCE's own";
+    EXPECT_TRUE (ambrel::ui::FrameFileReader::readCached (file) == first);
+}
+} // namespace
