@@ -26,6 +26,14 @@ enum class Streams
     both
 };
 
+/** The output without the line a debug build of JUCE prints first on standard error (its
+    version, from a static initialiser), which is the framework's and not the renderer's. */
+juce::String withoutFrameworkBanner (const juce::String& output)
+{
+    const auto banner = juce::SystemStats::getJUCEVersion() + "\n";
+    return output.startsWith (banner) ? output.substring (banner.length()) : output;
+}
+
 /** Runs the binary (or the command given in place of it) and collects the streams asked for. */
 Run runBinary (const juce::StringArray& arguments, Streams streams, juce::StringArray command = { renderBinary().getFullPathName() })
 {
@@ -44,7 +52,7 @@ Run runBinary (const juce::StringArray& arguments, Streams streams, juce::String
         return run;
     }
 
-    run.output = process.readAllProcessOutput();
+    run.output = withoutFrameworkBanner (process.readAllProcessOutput());
     EXPECT_TRUE (process.waitForProcessToFinish (60000));
     run.exitCode = (int) process.getExitCode();
     return run;
