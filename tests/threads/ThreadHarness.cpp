@@ -62,9 +62,27 @@ void HostThreads::runAudio()
     }
 }
 
+namespace
+{
+/** A preset as a factory set or another version of the plug-in would carry it: the
+    parameters without an editor size. */
+juce::MemoryBlock presetWithoutEditorSize (TallowAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    jassert (xml != nullptr);
+    xml->removeAttribute ("uiW");
+    xml->removeAttribute ("uiH");
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    return block;
+}
+} // namespace
+
 void HostThreads::runHost()
 {
-    juce::MemoryBlock loadedLast;
+    const auto preset = presetWithoutEditorSize (processor);
+    juce::MemoryBlock savedBefore;
 
     while (! stopping)
     {
@@ -72,26 +90,71 @@ void HostThreads::runHost()
         processor.getStateInformation (saved);
         ++saves;
 
-        // Loading back what was saved a round earlier: the values differ from the current
-        // ones, so the load changes parameters and the tree for real.
-        if (! loadedLast.isEmpty())
-        {
-            processor.setStateInformation (loadedLast.getData(), (int) loadedLast.getSize());
-            ++loads;
-        }
+        // In turn: the state saved a round earlier (its values differ from the current
+        // ones, so the load changes parameters and the tree for real), and the preset.
+        const auto& toLoad = saves % 2 == 0 || savedBefore.isEmpty() ? preset : savedBefore;
+        processor.setStateInformation (toLoad.getData(), (int) toLoad.getSize());
+        ++loads;
 
-        loadedLast = saved;
+        savedBefore = saved;
         std::this_thread::yield();
     }
 }
 
-void resizeWhileDispatching (TallowAudioProcessor& processor, int milliseconds, juce::Random& random)
+//==============================================================================
+MessageThreadWork::MessageThreadWork (TallowAudioProcessor& p, int milliseconds)
+    : processor (p)
+    , halfway (juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds / 2)
+    , end (juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+}
 
-    while (juce::Time::getMillisecondCounter() < end)
+MessageThreadWork::~MessageThreadWork()
+{
+    stopTimer();
+}
+
+void MessageThreadWork::run()
+{
+    startTimer (1);
+    juce::MessageManager::getInstance()->runDispatchLoop();
+}
+
+void MessageThreadWork::timerCallback()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (now >= end)
+    {
+        editor.reset();
+        stopTimer();
+        juce::MessageManager::getInstance()->stopDispatchLoop();
+        return;
+    }
+
+    if (now < halfway)
     {
         processor.setEditorSize (235 + random.nextInt (1650), 237 + random.nextInt (1660));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        ++sizesRecorded;
+        return;
     }
+
+    workWithEditor();
+}
+
+void MessageThreadWork::workWithEditor()
+{
+    if (editor == nullptr)
+    {
+        editor.reset (processor.createEditorIfNeeded());
+        editorsOpened += editor != nullptr ? 1 : 0;
+        resizesOfThisEditor = 0;
+        return;
+    }
+
+    // Each size passes through the editor's layout into setEditorSize.
+    editor->setSize (235 + random.nextInt (1650), 237 + random.nextInt (1660));
+
+    if (++resizesOfThisEditor == 10)
+        editor.reset();
 }

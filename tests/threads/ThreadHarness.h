@@ -3,14 +3,15 @@
 #include "PluginProcessor.h"
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 /** The threads a host runs around one plug-in instance, for ThreadSanitizer to watch:
 
     - an audio thread, processing blocks of varying size and, between them, delivering
       parameter changes the way a VST3 host does (setValueNotifyingHost on that thread);
-    - a host thread, saving the state and loading it back, as hosts do for autosave,
-      undo and preset browsing;
+    - a host thread, saving the state and loading it back, and loading a preset that
+      carries no editor size, as hosts do for autosave, undo and preset browsing;
     - the message thread (the caller), which runs the message loop, where the parameter
       tree's own timer copies parameter values into the state tree, and records editor
       sizes as an open editor does while the user drags its corner.
@@ -41,6 +42,31 @@ private:
     std::thread audio, host;
 };
 
-/** Runs the message loop for the given time, recording a new editor size about every
-    millisecond in between, as a resize drag does. */
-void resizeWhileDispatching (TallowAudioProcessor&, int milliseconds, juce::Random&);
+/** The message thread's part, on its own loop, where the parameter tree's own timer copies
+    parameter values into the state tree all the while. For the first half of the run it
+    records a new editor size every millisecond, as a resize drag does; for the second half
+    it opens an editor, resizes it as a host does and closes it again, over and over.
+
+    This build's JUCE has no modal loops, and a dispatch loop once stopped cannot run again
+    in the same process, so run() may be called once per process. */
+class MessageThreadWork : private juce::Timer
+{
+public:
+    MessageThreadWork (TallowAudioProcessor&, int milliseconds);
+    ~MessageThreadWork() override;
+
+    /** Runs the message loop until the work is done. */
+    void run();
+
+    int sizesRecorded = 0, editorsOpened = 0;
+
+private:
+    void timerCallback() override;
+    void workWithEditor();
+
+    TallowAudioProcessor& processor;
+    juce::uint32 halfway, end;
+    juce::Random random { 11 };
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    int resizesOfThisEditor = 0;
+};

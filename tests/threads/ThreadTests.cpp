@@ -2,7 +2,6 @@
 // Built with ThreadSanitizer (scripts/sanitize tsan), any unsynchronised access to shared
 // data ends the run with a report; the plain build runs the same checks without it.
 
-#include "PluginEditor.h"
 #include "ThreadHarness.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +10,7 @@
 
 namespace
 {
-constexpr int runMilliseconds = 3000;
+constexpr int runMilliseconds = 6000;
 
 std::unique_ptr<TallowAudioProcessor> preparedProcessor()
 {
@@ -42,56 +41,24 @@ void expectStateRoundTrips (TallowAudioProcessor& processor)
 }
 } // namespace
 
+// One test: the message loop can run only once per process (see MessageThreadWork).
 TEST (Threads, AudioHostAndMessageThreadsAtOnce)
 {
     auto processor = preparedProcessor();
-    juce::Random random (7);
 
     HostThreads threads (*processor);
-    resizeWhileDispatching (*processor, runMilliseconds, random);
+    MessageThreadWork messageThread (*processor, runMilliseconds);
+    messageThread.run();
     threads.stop();
 
     std::cout << "[ threads  ] " << threads.blocksProcessed() << " blocks, " << threads.statesSaved() << " saves, "
-              << threads.statesLoaded() << " loads" << std::endl;
+              << threads.statesLoaded() << " loads, " << messageThread.sizesRecorded << " sizes recorded, "
+              << messageThread.editorsOpened << " editors opened" << std::endl;
 
     EXPECT_GT (threads.blocksProcessed(), 0);
     EXPECT_GT (threads.statesLoaded(), 0);
-    EXPECT_EQ (threads.audioThreadAllocations(), 0u);
-    expectStateRoundTrips (*processor);
-}
-
-TEST (Threads, EditorOpenedAndClosedWhileAudioAndHostThreadsRun)
-{
-    auto processor = preparedProcessor();
-    juce::Random random (11);
-
-    HostThreads threads (*processor);
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) runMilliseconds;
-    int editorsOpened = 0;
-
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorAndMakeActive());
-        ASSERT_NE (editor, nullptr);
-        ++editorsOpened;
-
-        // Resized by the host, with the editor's timer and the attachments running.
-        for (int i = 0; i < 5; ++i)
-        {
-            editor->setSize (235 + random.nextInt (1650), 237 + random.nextInt (1660));
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        }
-
-        processor->editorBeingDeleted (editor.get());
-        editor.reset();
-    }
-
-    threads.stop();
-
-    std::cout << "[ threads  ] " << editorsOpened << " editors, " << threads.blocksProcessed() << " blocks, "
-              << threads.statesLoaded() << " loads" << std::endl;
-
-    EXPECT_GT (editorsOpened, 1);
+    EXPECT_GT (messageThread.sizesRecorded, 0);
+    EXPECT_GT (messageThread.editorsOpened, 1);
     EXPECT_EQ (threads.audioThreadAllocations(), 0u);
     expectStateRoundTrips (*processor);
 }
