@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 namespace
@@ -55,6 +56,14 @@ class HostBehaviourTable : public ::testing::TestWithParam<TableCase>
 TEST_P (HostBehaviourTable, SoundIsFiniteAndIndependentOfTheBlocks)
 {
     const auto& [format, rate, blocks] = GetParam();
+
+    // JUCE's VST3 client copies each block into scratch storage sized for the announced
+    // block (ClientBufferMapperData in juce_VST3Common.h) and writes past its end when a
+    // host sends more, corrupting the heap of any JUCE VST3. The VST3 rules forbid hosts
+    // that (numSamples <= maxSamplesPerBlock); LV2 hosts get the check.
+    if (format == Format::vst3 && *std::max_element (blocks.sizes.begin(), blocks.sizes.end()) > blocks.announced)
+        GTEST_SKIP() << "a VST3 host may not send more than it announced, and JUCE's VST3 client does not survive it";
+
     const auto input = hostbehaviour::makeTestSignal (rate);
 
     auto plugin = host::load (format, rate, blocks.announced);
