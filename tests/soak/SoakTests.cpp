@@ -2,9 +2,11 @@
 #include "SoakSettings.h"
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
 #include <iomanip>
 #include <iostream>
+#include <thread>
 
 TEST (Soak, ProgrammeWithAutomationAndBypassStaysFiniteBoundedAndAllocationFree)
 {
@@ -14,7 +16,16 @@ TEST (Soak, ProgrammeWithAutomationAndBypassStaysFiniteBoundedAndAllocationFree)
     settings.onProgress = [] (double fraction)
     { std::cout << "[ soak     ] " << std::fixed << std::setprecision (0) << fraction * 100.0 << " %" << std::endl; };
 
-    const auto figures = soak::run (settings);
+    // The run plays the audio thread; this thread is the message thread, whose loop keeps
+    // turning as in a host (the parameter tree's timer posts to it all the while).
+    soak::Figures figures;
+    std::thread audioThread ([&]
+                             {
+                                 figures = soak::run (settings);
+                                 juce::MessageManager::getInstance()->stopDispatchLoop(); });
+    juce::MessageManager::getInstance()->runDispatchLoop();
+    audioThread.join();
+
     soak::printTo (std::cout, figures);
 
     EXPECT_GE (figures.programmeSeconds, settings.programmeSeconds - 0.001);
@@ -27,8 +38,9 @@ TEST (Soak, ProgrammeWithAutomationAndBypassStaysFiniteBoundedAndAllocationFree)
     EXPECT_TRUE (figures.parametersInRange);
 
     // Nothing allocates while processing, so the heap ends where it stood after the
-    // warm-up; the resident size may move by a few pages of stack and page cache.
-    EXPECT_EQ (figures.heapAtEnd, figures.heapAfterWarmUp);
+    // warm-up, give or take what the message thread has in flight at that moment; the
+    // resident size may move by a few pages of stack and page cache.
+    EXPECT_LE (figures.heapAtEnd, figures.heapAfterWarmUp + 64 * 1024);
     EXPECT_LE (figures.residentAtEnd, figures.residentAfterWarmUp + 4 * 1024 * 1024);
 
     // The run did what it set out to: the leveler worked, and every path was taken.
