@@ -155,6 +155,6 @@ void MessageThreadWork::workWithEditor()
     // Each size passes through the editor's layout into setEditorSize.
     editor->setSize (235 + random.nextInt (1650), 237 + random.nextInt (1660));
 
-    if (++resizesOfThisEditor == 10)
+    if (++resizesOfThisEditor == 3)
         editor.reset();
 }
