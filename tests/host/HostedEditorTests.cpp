@@ -86,7 +86,7 @@ struct HostWindow
     {
         if (editor != nullptr)
         {
-            editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            editor->addToDesktop (0);
             editor->setVisible (true);
         }
     }
