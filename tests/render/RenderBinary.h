@@ -25,6 +25,14 @@ enum class Streams
     both
 };
 
+/** The output without the line a debug build of JUCE prints first on standard error (its
+    version, from a static initialiser), which is the framework's and not the renderer's. */
+inline juce::String withoutFrameworkBanner (const juce::String& output)
+{
+    const auto banner = juce::SystemStats::getJUCEVersion() + "\n";
+    return output.startsWith (banner) ? output.substring (banner.length()) : output;
+}
+
 /** Runs the binary (or the command given in place of it) and collects the streams asked for. */
 inline Run runBinary (const juce::StringArray& arguments, Streams streams, juce::StringArray command = { renderBinary().getFullPathName() })
 {
@@ -43,7 +51,7 @@ inline Run runBinary (const juce::StringArray& arguments, Streams streams, juce:
         return run;
     }
 
-    run.output = process.readAllProcessOutput();
+    run.output = withoutFrameworkBanner (process.readAllProcessOutput());
     EXPECT_TRUE (process.waitForProcessToFinish (60000));
     run.exitCode = (int) process.getExitCode();
     return run;

@@ -1,0 +1,9 @@
+#pragma once
+
+/** The one entry the allocation hooks call: MallocHooks.cpp in the plain build, which
+    replaces glibc's allocation functions, and SanitizerAllocationHooks.cpp in builds with a
+    sanitizer, whose own allocator must stay in place and offers hooks of its own. */
+namespace allocationCounting
+{
+void noteAllocation() noexcept;
+} // namespace allocationCounting

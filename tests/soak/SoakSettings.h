@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstdint>
+
+/** What the command line asked of the soak (see SoakMain.cpp). */
+namespace soak
+{
+inline double programmeSeconds = 300.0; // five minutes in the test command
+inline std::int64_t seed = 1;
+} // namespace soak
