@@ -36,18 +36,18 @@ inline constexpr FactoryPreset factoryPresets[] {
     { "Default",          "-30.0", "+10.0", "Comp",  "0",  "On",  "Off" },
     // 3 to 5 dB on a sung vocal, a little more on the bright consonants.
     { "Gentle Vocal",     "-24.0", "+4.0",  "Comp",  "20", "On",  "Off" },
-    // 8 to 10 dB: talkers at different distances come out even. Unlinked, so that a
+    // About 10 dB: talkers at different distances come out even. Unlinked, so that a
     // two-microphone interview recorded as stereo levels each voice on its own.
-    { "Spoken Word",      "-34.0", "+9.0",  "Comp",  "30", "Off", "Off" },
+    { "Spoken Word",      "-34.0", "+10.0", "Comp",  "30", "Off", "Off" },
     // The low end itself drives the detector: an even bass line without dulling it.
     { "Bass",             "-28.0", "+6.0",  "Comp",  "0",  "On",  "Off" },
     // Cymbals and snare lead the detector, so the kick does not pump the whole kit.
     { "Drum Bus",         "-20.0", "+3.0",  "Comp",  "40", "On",  "Off" },
-    { "Acoustic Guitar",  "-26.0", "+5.0",  "Comp",  "25", "On",  "Off" },
+    { "Acoustic Guitar",  "-26.0", "+6.0",  "Comp",  "25", "On",  "Off" },
     // One or two dB on the loudest passages of a whole mix.
     { "Mix Bus Glue",     "-16.0", "+1.5",  "Comp",  "10", "On",  "Off" },
     // Ten to one above the threshold: a voice that must never jump out of a broadcast.
-    { "Broadcast Limit",  "-24.0", "+6.0",  "Limit", "50", "On",  "Off" },
+    { "Broadcast Limit",  "-24.0", "+7.0",  "Limit", "50", "On",  "Off" },
 };
 // clang-format on
 

@@ -2,11 +2,12 @@
 // JUCE's LV2 host, through lilv, offers as the plug-in's programs) and the .vstpreset files
 // (loaded through JUCE's own VST3 preset support).
 
+#include "../presets/PrintPreset.h"
 #include "HostedPlugin.h"
-#include "Presets.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <tuple>
 
@@ -97,9 +98,24 @@ void expectTheTablesValues (juce::AudioPluginInstance& plugin, const FactoryPres
     }
 }
 
-std::string presetLabel (const FactoryPreset& preset)
+juce::String presetLabel (const juce::String& name)
 {
-    return juce::String (preset.name).removeCharacters (" ").toStdString();
+    return name.removeCharacters (" ");
+}
+
+std::string formatAndPresetLabel (const ::testing::TestParamInfo<std::tuple<host::Format, FactoryPreset>>& info)
+{
+    return (host::formatName (std::get<0> (info.param)) + "_" + presetLabel (std::get<1> (info.param).name)).toStdString();
+}
+
+std::string formatAndNameLabel (const ::testing::TestParamInfo<std::tuple<host::Format, const char*>>& info)
+{
+    return (host::formatName (std::get<0> (info.param)) + "_" + presetLabel (std::get<1> (info.param))).toStdString();
+}
+
+std::string formatLabel (const ::testing::TestParamInfo<host::Format>& info)
+{
+    return host::formatName (info.param).toStdString();
 }
 
 //==============================================================================
@@ -131,8 +147,7 @@ TEST_P (HostedPreset, LoadsTheTablesValuesOverOtherSettings)
 INSTANTIATE_TEST_SUITE_P (Presets,
                           HostedPreset,
                           ::testing::Combine (::testing::Values (host::Format::vst3, host::Format::lv2), ::testing::ValuesIn (presets::factoryPresets)),
-                          [] (const auto& info)
-                          { return (host::formatName (std::get<0> (info.param)) + "_" + presetLabel (std::get<1> (info.param))).toStdString(); });
+                          formatAndPresetLabel);
 
 //==============================================================================
 class HostedPresetList : public ::testing::TestWithParam<host::Format>
@@ -167,8 +182,7 @@ TEST_P (HostedPresetList, OffersEachFactoryPresetOnce)
     EXPECT_EQ (offered, table);
 }
 
-INSTANTIATE_TEST_SUITE_P (Presets, HostedPresetList, ::testing::Values (host::Format::vst3, host::Format::lv2), [] (const auto& info)
-                          { return host::formatName (info.param).toStdString(); });
+INSTANTIATE_TEST_SUITE_P (Presets, HostedPresetList, ::testing::Values (host::Format::vst3, host::Format::lv2), formatLabel);
 
 //==============================================================================
 class HostedPresetSound : public ::testing::TestWithParam<std::tuple<host::Format, const char*>>
@@ -178,8 +192,10 @@ class HostedPresetSound : public ::testing::TestWithParam<std::tuple<host::Forma
 TEST_P (HostedPresetSound, IsTheRenderersWithTheSamePreset)
 {
     const auto [format, presetName] = GetParam();
-    const auto* preset = presets::findFactoryPreset (presetName);
-    ASSERT_NE (preset, nullptr);
+    // This executable has the table but not the plug-in's library, which has the lookup.
+    const auto* preset = std::find_if (std::begin (presets::factoryPresets), std::end (presets::factoryPresets), [name = presetName] (const auto& p)
+                                       { return juce::String (p.name) == name; });
+    ASSERT_NE (preset, std::end (presets::factoryPresets)) << presetName;
 
     const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ambrel-preset-test", {}, false);
     ASSERT_TRUE (scratch.createDirectory());
@@ -220,6 +236,5 @@ TEST_P (HostedPresetSound, IsTheRenderersWithTheSamePreset)
 INSTANTIATE_TEST_SUITE_P (Presets,
                           HostedPresetSound,
                           ::testing::Combine (::testing::Values (host::Format::vst3, host::Format::lv2), ::testing::Values ("Spoken Word", "Broadcast Limit")),
-                          [] (const auto& info)
-                          { return (host::formatName (std::get<0> (info.param)) + "_" + juce::String (std::get<1> (info.param)).removeCharacters (" ")).toStdString(); });
+                          formatAndNameLabel);
 } // namespace

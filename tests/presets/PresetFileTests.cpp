@@ -2,6 +2,7 @@
 // and manifest, and the .vstpreset container.
 
 #include "PresetFiles.h"
+#include "PrintPreset.h"
 #include "TestHelpers.h"
 
 namespace

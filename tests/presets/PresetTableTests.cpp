@@ -1,6 +1,6 @@
 // The factory preset table and applying a preset to the processor.
 
-#include "Presets.h"
+#include "PrintPreset.h"
 #include "TestHelpers.h"
 
 #include <set>
@@ -49,7 +49,11 @@ TEST_P (FactoryPresetTest, IsFoundByItsNameInAnyCaseAndByItsSlug)
     const juce::String name (preset.name);
 
     for (const auto& spelling : { name, name.toUpperCase(), name.toLowerCase(), presets::slugOf (preset), name.replaceCharacter (' ', '_'), "  " + name + " " })
-        EXPECT_EQ (presets::findFactoryPreset (spelling), &preset) << spelling;
+    {
+        const auto* found = presets::findFactoryPreset (spelling);
+        ASSERT_NE (found, nullptr) << spelling;
+        EXPECT_STREQ (found->name, preset.name) << spelling;
+    }
 }
 
 TEST_P (FactoryPresetTest, KeepsALoudSteadySignalNearItsLevelAndFinite)
@@ -144,6 +148,8 @@ TEST (FactoryPresets, ReportParametersTheProcessorLacks)
     // A processor of another kind, with none of these parameters: nothing set, all named.
     struct Empty : juce::AudioProcessor
     {
+        using juce::AudioProcessor::processBlock;
+
         const juce::String getName() const override { return {}; }
         void prepareToPlay (double, int) override {}
         void releaseResources() override {}

@@ -1,8 +1,7 @@
 // The renderer's --preset and --list-presets.
 
+#include "../presets/PrintPreset.h"
 #include "RenderTestUtils.h"
-
-#include <Presets.h>
 
 using namespace rendertest;
 
@@ -71,8 +70,12 @@ TEST_P (RenderPreset, SoundsAndSavesAsTheTablesSettingsSpelledOut)
         EXPECT_EQ (saved.at (setting.parameterID), juce::String (setting.text)) << setting.parameterID;
 }
 
-INSTANTIATE_TEST_SUITE_P (Render, RenderPreset, ::testing::ValuesIn (presets::factoryPresets), [] (const auto& info)
-                          { return presets::slugOf (info.param).replaceCharacter ('-', '_').toStdString(); });
+std::string presetLabel (const ::testing::TestParamInfo<presets::FactoryPreset>& info)
+{
+    return presets::slugOf (info.param).replaceCharacter ('-', '_').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P (Render, RenderPreset, ::testing::ValuesIn (presets::factoryPresets), presetLabel);
 
 //==============================================================================
 class RenderPresetOrder : public ::testing::Test
@@ -106,18 +109,22 @@ TEST_F (RenderPresetOrder, PresetOverridesTheStateAndOptionsOverrideThePreset)
 //==============================================================================
 TEST (RenderPresetOptions, TakeAPresetByNameInAnySpelling)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        { "--preset gentle-vocal", "Gentle Vocal" },
-        { "--preset \"Gentle Vocal\"", "Gentle Vocal" },
-        { "--preset=BROADCAST_LIMIT", "Broadcast Limit" },
-        { "--preset default", "Default" },
+    const std::pair<juce::StringArray, const char*> cases[] = {
+        { { "--preset", "gentle-vocal" }, "Gentle Vocal" },
+        { { "--preset", "Gentle Vocal" }, "Gentle Vocal" },
+        { { "--preset=BROADCAST_LIMIT" }, "Broadcast Limit" },
+        { { "--preset", "default" }, "Default" },
     };
 
-    for (auto& [line, name] : cases)
+    for (auto& [arguments, name] : cases)
     {
-        const auto parsed = render::parseOptions (juce::StringArray::fromTokens (juce::String ("in.wav out.wav ") + line, " ", "\""));
-        ASSERT_TRUE (parsed.ok()) << line << ": " << parsed.error;
-        EXPECT_EQ (parsed.options.presetName, juce::String (name)) << line;
+        auto line = arguments;
+        line.insert (0, "in.wav");
+        line.insert (1, "out.wav");
+
+        const auto parsed = render::parseOptions (line);
+        ASSERT_TRUE (parsed.ok()) << arguments.joinIntoString (" ") << ": " << parsed.error;
+        EXPECT_EQ (parsed.options.presetName, juce::String (name)) << arguments.joinIntoString (" ");
     }
 
     EXPECT_TRUE (render::parseOptions ({ "in.wav", "out.wav" }).options.presetName.isEmpty());
