@@ -23,13 +23,18 @@ set (CPACK_GENERATOR "DEB;TGZ")
 set (CPACK_STRIP_FILES ON)
 set (CPACK_SOURCE_GENERATOR "")
 
-# The Depends line is what dpkg-shlibdeps finds the binaries linked against.
+# The Depends line is what dpkg-shlibdeps finds the binaries linked against, plus the X11
+# libraries that JUCE opens at run time (so no linker records them): it needs libX11 and
+# libXext for any window and uses the others when present.
 set (CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set (CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6")
 set (CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set (CPACK_DEBIAN_PACKAGE_SECTION "sound")
 set (CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
-# ambrel-render letters its level plots with these; without them it falls back to another face.
-set (CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-urw-base35")
-set (CPACK_DEBIAN_PACKAGE_SUGGESTS "lv2-host")
+# ambrel-render letters its level plots with fonts-urw-base35; without them it falls back to
+# another face. The Standalone plays through JACK, which JUCE also opens at run time, when
+# it is there.
+set (CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1, libxinerama1, libxrandr2, libxrender1, fonts-urw-base35")
+set (CPACK_DEBIAN_PACKAGE_SUGGESTS "lv2-host, libjack-jackd2-0 | libjack0")
 
 include (CPack)
