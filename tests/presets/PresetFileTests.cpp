@@ -1,9 +1,10 @@
 // The preset files as the formats keep them: the state block they carry, the LV2 Turtle
 // and manifest, and the .vstpreset container.
 
-#include "PresetFiles.h"
+#include "Lv2Presets.h"
 #include "PrintPreset.h"
 #include "TestHelpers.h"
+#include "Vst3Presets.h"
 
 namespace
 {
@@ -59,8 +60,8 @@ TEST_P (PresetState, TravelsInTheLv2TurtleAsTheWrapperStoresIt)
 {
     // JUCE's LV2 wrapper restores the state from its own base-64 text under <URI:StateString>.
     const auto& preset = GetParam();
-    const auto ttl = presetfiles::lv2PresetsTurtle();
-    const auto subject = "<" + presetfiles::lv2PresetUri (preset) + ">";
+    const auto ttl = lv2presets::presetsTurtle();
+    const auto subject = "<" + lv2presets::presetUri (preset) + ">";
     ASSERT_TRUE (ttl.contains (subject));
 
     const auto entry = ttl.fromFirstOccurrenceOf (subject, false, false).upToFirstOccurrenceOf ("] .", false, false);
@@ -78,13 +79,13 @@ TEST_P (PresetState, IsTheComponentChunkOfItsVstPreset)
 {
     const auto& preset = GetParam();
     const auto state = presetfiles::stateBlockFor (preset);
-    const auto file = presetfiles::vst3PresetFile (state, presetfiles::vst3ComponentClassID());
+    const auto file = vst3presets::presetFile (state, vst3presets::componentClassID());
 
     // Header: magic, version, class ID, offset of the chunk list.
     ASSERT_GE (file.getSize(), 48u);
     EXPECT_EQ (textAt (file, 0, 4), "VST3");
     EXPECT_EQ (intAt (file, 4), 1);
-    EXPECT_EQ (textAt (file, 8, 32), presetfiles::vst3ComponentClassID());
+    EXPECT_EQ (textAt (file, 8, 32), vst3presets::componentClassID());
 
     // The chunk list: one entry, "Comp", pointing at the state block.
     const auto listOffset = (size_t) int64At (file, 40);
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P (Presets, PresetState, ::testing::ValuesIn (presets::fa
 //==============================================================================
 TEST (VstPresetClass, NamesTheComponentInThirtyTwoHexDigits)
 {
-    const auto id = presetfiles::vst3ComponentClassID();
+    const auto id = vst3presets::componentClassID();
     EXPECT_EQ (id.length(), 32);
     EXPECT_TRUE (id.containsOnly ("0123456789ABCDEF")) << id;
 
@@ -141,11 +142,11 @@ const juce::String generatedManifest = "@prefix lv2:   <http://lv2plug.in/ns/lv2
 
 TEST (Lv2Manifest, ListsEveryPresetOnceAndPointsAtPresetsTtl)
 {
-    const auto manifest = presetfiles::lv2ManifestWithPresets (generatedManifest);
+    const auto manifest = lv2presets::manifestWithPresets (generatedManifest);
 
     for (const auto& preset : presets::factoryPresets)
     {
-        const auto subject = "<" + presetfiles::lv2PresetUri (preset) + ">";
+        const auto subject = "<" + lv2presets::presetUri (preset) + ">";
         EXPECT_EQ (manifest.indexOf (subject), manifest.lastIndexOf (subject)) << subject;
 
         const auto entry = manifest.fromFirstOccurrenceOf (subject, false, false).upToFirstOccurrenceOf (" .", true, false);
@@ -157,7 +158,7 @@ TEST (Lv2Manifest, ListsEveryPresetOnceAndPointsAtPresetsTtl)
 
 TEST (Lv2Manifest, KeepsThePluginAndEditorAndDropsTheProgramPreset)
 {
-    const auto manifest = presetfiles::lv2ManifestWithPresets (generatedManifest);
+    const auto manifest = lv2presets::manifestWithPresets (generatedManifest);
 
     EXPECT_TRUE (manifest.startsWith (generatedManifest.upToFirstOccurrenceOf ("<" JucePlugin_LV2URI ":preset1>", false, false).trimEnd()));
     EXPECT_FALSE (manifest.contains (":preset1>"));
@@ -167,15 +168,15 @@ TEST (Lv2Manifest, KeepsThePluginAndEditorAndDropsTheProgramPreset)
 
 TEST (Lv2Manifest, WritingAgainChangesNothing)
 {
-    const auto once = presetfiles::lv2ManifestWithPresets (generatedManifest);
-    EXPECT_EQ (presetfiles::lv2ManifestWithPresets (once), once);
+    const auto once = lv2presets::manifestWithPresets (generatedManifest);
+    EXPECT_EQ (lv2presets::manifestWithPresets (once), once);
 
     // Another tool's statement appended after ours survives a rerun, and ours stays whole.
     const auto withOther = once + "\n<urn:other> <urn:says> \"so\" .\n";
-    const auto again = presetfiles::lv2ManifestWithPresets (withOther);
+    const auto again = lv2presets::manifestWithPresets (withOther);
     EXPECT_TRUE (again.contains ("<urn:other> <urn:says> \"so\" ."));
     EXPECT_EQ (again.indexOf ("# Factory presets"), again.lastIndexOf ("# Factory presets"));
-    EXPECT_EQ (presetfiles::lv2ManifestWithPresets (again), again);
+    EXPECT_EQ (lv2presets::manifestWithPresets (again), again);
 }
 
 //==============================================================================
@@ -189,7 +190,7 @@ TEST (PresetFolders, WriteEveryPresetAndNothingStale)
     folder.getChildFile ("Renamed Long Ago.vstpreset").replaceWithText ("old");
     folder.getChildFile ("notes.txt").replaceWithText ("kept");
 
-    ASSERT_TRUE (presetfiles::writeVst3Presets (folder).wasOk());
+    ASSERT_TRUE (vst3presets::writePresets (folder).wasOk());
 
     auto written = folder.findChildFiles (juce::File::findFiles, false, "*.vstpreset");
     EXPECT_EQ (written.size(), presets::numFactoryPresets);
@@ -202,11 +203,11 @@ TEST (PresetFolders, WriteEveryPresetAndNothingStale)
     // An LV2 bundle needs its manifest first; with one, both files are written.
     const auto bundle = folder.getChildFile ("Marrow Ambrel.lv2");
     ASSERT_TRUE (bundle.createDirectory());
-    EXPECT_TRUE (presetfiles::writeLv2Presets (bundle).failed());
+    EXPECT_TRUE (lv2presets::writePresets (bundle).failed());
 
     bundle.getChildFile ("manifest.ttl").replaceWithText (generatedManifest);
-    ASSERT_TRUE (presetfiles::writeLv2Presets (bundle).wasOk());
-    EXPECT_EQ (bundle.getChildFile ("presets.ttl").loadFileAsString(), presetfiles::lv2PresetsTurtle());
-    EXPECT_EQ (bundle.getChildFile ("manifest.ttl").loadFileAsString(), presetfiles::lv2ManifestWithPresets (generatedManifest));
+    ASSERT_TRUE (lv2presets::writePresets (bundle).wasOk());
+    EXPECT_EQ (bundle.getChildFile ("presets.ttl").loadFileAsString(), lv2presets::presetsTurtle());
+    EXPECT_EQ (bundle.getChildFile ("manifest.ttl").loadFileAsString(), lv2presets::manifestWithPresets (generatedManifest));
 }
 } // namespace

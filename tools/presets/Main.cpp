@@ -3,7 +3,8 @@
 //   ambrel-presets --lv2 BUNDLE     BUNDLE/presets.ttl, listed in BUNDLE/manifest.ttl
 //   ambrel-presets --vst3 FOLDER    FOLDER/<preset name>.vstpreset
 
-#include "PresetFiles.h"
+#include "Lv2Presets.h"
+#include "Vst3Presets.h"
 
 #include <cstdio>
 
@@ -19,8 +20,8 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juce;
 
     const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[2]));
-    const auto result = juce::String (argv[1]) == "--lv2" ? presetfiles::writeLv2Presets (target)
-                                                          : presetfiles::writeVst3Presets (target);
+    const auto result = juce::String (argv[1]) == "--lv2" ? lv2presets::writePresets (target)
+                                                          : vst3presets::writePresets (target);
 
     if (result.failed())
     {
