@@ -1,7 +1,7 @@
 # A Debian package and a tarball of what cmake/Install.cmake installs, made by
 # `cpack -G "DEB;TGZ"` in the build folder (scripts/package does it for a release build).
-# The Debian package installs under /usr; the tarball holds bin, lib and share at its top,
-# to unpack under /usr/local or ~/.local.
+# The Debian package installs under /usr; the tarball holds bin, lib and share in one
+# folder, to copy under /usr/local or ~/.local.
 
 if (NOT (UNIX AND NOT APPLE))
     return()
