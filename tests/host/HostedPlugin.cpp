@@ -60,6 +60,7 @@ juce::String formatName (Format format)
 juce::File vst3Bundle() { return fromEnvironmentOr ("AMBREL_VST3_BUNDLE", artefacts::vst3Bundle); }
 juce::File lv2Bundle() { return fromEnvironmentOr ("AMBREL_LV2_BUNDLE", artefacts::lv2Bundle); }
 juce::File renderer() { return fromEnvironmentOr ("AMBREL_RENDER", artefacts::renderer); }
+juce::File vst3PresetFolder() { return fromEnvironmentOr ("AMBREL_VST3_PRESETS", artefacts::vst3Presets); }
 
 juce::PluginDescription describe (Format format)
 {
@@ -120,6 +121,30 @@ void setFromText (Format format, juce::AudioPluginInstance& plugin, const juce::
     if (auto* parameter = findParameter (plugin, parameterName))
         parameter->setValueNotifyingHost (format == Format::vst3 ? parameter->getValueForText (text)
                                                                  : storedValueFor (parameterName, text));
+}
+
+bool loadVst3Preset (juce::AudioPluginInstance& plugin, const juce::File& presetFile)
+{
+    juce::MemoryBlock data;
+
+    if (! presetFile.loadFileAsData (data))
+        return false;
+
+    struct PresetLoader : juce::ExtensionsVisitor
+    {
+        explicit PresetLoader (const juce::MemoryBlock& d)
+            : data (d)
+        {
+        }
+
+        void visitVST3Client (const VST3Client& client) override { loaded = client.setPreset (data); }
+
+        const juce::MemoryBlock& data;
+        bool loaded = false;
+    } loader (data);
+
+    plugin.getExtensions (loader);
+    return loader.loaded;
 }
 
 juce::StringArray parameterNames (juce::AudioPluginInstance& plugin)

@@ -48,6 +48,9 @@ juce::File vst3Bundle();
 juce::File lv2Bundle();
 juce::File renderer();
 
+/** The folder of .vstpreset files the build wrote (AMBREL_VST3_PRESETS overrides it). */
+juce::File vst3PresetFolder();
+
 constexpr const char* lv2Uri = "https://marrowplugins.com/plugins/ambrel";
 
 /** The plug-in's description as the format's scan reports it; empty name when not found. */
@@ -74,6 +77,9 @@ float storedValueFor (const juce::String& parameterName, const juce::String& tex
 /** Sets a parameter from its text form the way a host's text entry does: through the
     format's own conversion where it has one (VST3), else through storedValueFor (LV2). */
 void setFromText (Format, juce::AudioPluginInstance&, const juce::String& parameterName, const juce::String& text);
+
+/** Loads a .vstpreset file into a hosted VST3 through JUCE's own VST3 preset support. */
+bool loadVst3Preset (juce::AudioPluginInstance&, const juce::File& presetFile);
 
 /** The names of the hosted parameters, in host index order. */
 juce::StringArray parameterNames (juce::AudioPluginInstance&);

@@ -97,6 +97,12 @@ int main (int argc, char* argv[])
     // The parameter tree needs JUCE's message manager, as in a host.
     juce::ScopedJuceInitialiser_GUI juce;
 
+    if (parsed.options.listPresets)
+    {
+        std::fputs (render::formatPresetList().toRawUTF8(), stdout);
+        return 0;
+    }
+
     std::signal (SIGINT, onInterrupt);
     std::signal (SIGTERM, onInterrupt);
 

@@ -2,6 +2,7 @@
 #include "RenderOptions.h"
 
 #include <Parameters.h>
+#include <Presets.h>
 
 namespace render
 {
@@ -23,7 +24,7 @@ namespace
         { "--bypass", Parameters::IDs::bypass },
     };
 
-    const char* const valueOptions[] = { "--state", "--save-state", "--plot", "--block", "--bits" };
+    const char* const valueOptions[] = { "--preset", "--state", "--save-state", "--plot", "--block", "--bits" };
 
     // Large enough for any host's block, small enough that a typo cannot ask for gigabytes.
     constexpr int maximumBlockSize = 1 << 20;
@@ -97,7 +98,16 @@ namespace
             return {};
         }
 
-        if (option == "--state")
+        if (option == "--preset")
+        {
+            const auto* preset = presets::findFactoryPreset (value);
+
+            if (preset == nullptr)
+                return "unknown preset '" + value + "' (see --list-presets)";
+
+            options.presetName = preset->name;
+        }
+        else if (option == "--state")
             options.stateToLoad = resolve (value);
         else if (option == "--save-state")
             options.stateToSave = resolve (value);
@@ -121,6 +131,12 @@ ParsedOptions parseOptions (const juce::StringArray& arguments)
     if (arguments.contains ("--help") || arguments.contains ("-h"))
     {
         options.showHelp = true;
+        return result;
+    }
+
+    if (arguments.contains ("--list-presets"))
+    {
+        options.listPresets = true;
         return result;
     }
 
@@ -205,9 +221,12 @@ Parameters, in the plug-in's own text forms (as typed into a host):
   --bypass On|Off                                      (default Off)
 Values outside a range are clamped, as in a host, with a note on stderr.
 
-State:
-  --state FILE          load a saved state block first; the options above then
-                        change it
+Presets and state:
+  --preset NAME         start from a factory preset (case and '-' for ' ' do
+                        not matter: "Gentle Vocal" or gentle-vocal)
+  --list-presets        list the factory presets with their settings
+  --state FILE          load a saved state block first; a preset and the
+                        parameter options above then change it
   --save-state FILE     write the state block after the options are applied
 
 Rendering and output:
@@ -217,7 +236,7 @@ Rendering and output:
                         FLAC (which cannot hold 32-bit float)
   --plot FILE.png       draw input and output level and the gain reduction
                         over time
-  --help                show this text
+  --help, -h            show this text
 
 The summary on stdout gives peak and RMS of input and output in dBFS over the
 whole file and all channels, and the gain reduction: per 10 ms window, output

@@ -28,6 +28,9 @@ struct RenderOptions
         text-to-value functions, after the state block. */
     std::vector<std::pair<juce::String, juce::String>> parameterTexts;
 
+    /** A factory preset's name; applied after the state block and before parameterTexts. */
+    juce::String presetName;
+
     juce::File stateToLoad;
     juce::File stateToSave;
     juce::File plot;
@@ -36,6 +39,7 @@ struct RenderOptions
     SampleFormat sampleFormat = SampleFormat::automatic;
 
     bool showHelp = false;
+    bool listPresets = false;
 };
 
 struct ParsedOptions

@@ -8,6 +8,8 @@
 
 #include <Parameters.h>
 
+#include <Presets.h>
+
 #include <cmath>
 
 namespace render
@@ -153,6 +155,19 @@ namespace
             if (note.isNotEmpty())
                 notes.add (note);
         }
+
+        return {};
+    }
+
+    juce::String applyPreset (TallowAudioProcessor& processor, const juce::String& name)
+    {
+        const auto* preset = presets::findFactoryPreset (name);
+
+        if (preset == nullptr)
+            return "unknown preset '" + name + "' (see --list-presets)";
+
+        if (const auto missing = presets::applyFactoryPreset (*preset, processor); ! missing.isEmpty())
+            return "the preset " + name + " sets parameters the processor does not have: " + missing.joinIntoString (", ");
 
         return {};
     }
@@ -427,6 +442,25 @@ juce::String describeSettings (TallowAudioProcessor& processor)
     return settings;
 }
 
+juce::String formatPresetList()
+{
+    int nameWidth = 0;
+
+    for (const auto& preset : presets::factoryPresets)
+        nameWidth = juce::jmax (nameWidth, juce::String (preset.name).length());
+
+    juce::String list;
+
+    for (const auto& preset : presets::factoryPresets)
+    {
+        TallowAudioProcessor processor;
+        presets::applyFactoryPreset (preset, processor);
+        list << juce::String (preset.name).paddedRight (' ', nameWidth + 2) << describeSettings (processor) << "\n";
+    }
+
+    return list;
+}
+
 namespace
 {
     juce::String decibelText (float db)
@@ -523,11 +557,16 @@ namespace
         return {};
     }
 
-    /** State first, then the options on top of it, then the bus layout and prepareToPlay. */
+    /** State first, then the preset and the options on top of it, then the bus layout and
+        prepareToPlay. */
     juce::String configureProcessor (TallowAudioProcessor& processor, const RenderOptions& options, const juce::AudioFormatReader& reader, juce::StringArray& notes)
     {
         if (options.stateToLoad != juce::File())
             if (auto error = loadState (processor, options.stateToLoad); error.isNotEmpty())
+                return error;
+
+        if (options.presetName.isNotEmpty())
+            if (auto error = applyPreset (processor, options.presetName); error.isNotEmpty())
                 return error;
 
         if (auto error = applyParameters (processor, options, notes); error.isNotEmpty())

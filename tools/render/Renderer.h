@@ -112,6 +112,9 @@ juce::String setParameterFromText (TallowAudioProcessor& processor,
 /** The parameters as a person reads them, e.g. "Comp, Peak Reduction -35.0 dB, ...". */
 juce::String describeSettings (TallowAudioProcessor& processor);
 
+/** What --list-presets prints: each factory preset's name and its settings, one a line. */
+juce::String formatPresetList();
+
 /** The summary that ambrel-render prints. */
 juce::String formatSummary (const RenderSummary& summary);
 

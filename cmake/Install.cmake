@@ -1,0 +1,94 @@
+# `cmake --install` puts everything where a Linux system keeps it, under the prefix:
+#
+#   lib/lv2/Marrow Ambrel.lv2/                       the LV2 bundle, factory presets included
+#   lib/vst3/Marrow Ambrel.vst3/                     the VST3 bundle
+#   share/vst3/presets/Marrow Plugins/Marrow Ambrel/ the factory presets as .vstpreset files
+#   bin/ambrel-render, bin/marrow-ambrel             the renderer and the Standalone
+#   share/man/man1/ambrel-render.1.gz                the renderer's manual page
+#   share/bash-completion/completions/ambrel-render  its bash completion
+#   share/marrow-ambrel/meter/VUOn, .../VUOff        the meter frames, 0001.png to 0201.png
+#   share/marrow-ambrel/install-frames               copies them into a user's own folder
+#
+# The plug-ins' binaries are installed as targets, so `cmake --install --strip` and CPack
+# strip them; the rest of each bundle is copied beside them. cmake/Package.cmake makes
+# the Debian package and the tarball from these rules.
+
+if (NOT (UNIX AND NOT APPLE))
+    return()
+endif()
+
+get_target_property (ambrel_product_name Ambrel JUCE_PRODUCT_NAME)
+get_target_property (ambrel_company_name Ambrel JUCE_COMPANY_NAME)
+
+set (AMBREL_INSTALL_SHARE_DIR "share/marrow-ambrel")
+
+# LV2: the library and the Turtle that JUCE's helper and ambrel-presets wrote beside it.
+if (TARGET Ambrel_LV2)
+    set (lv2_bundle "lib/lv2/${ambrel_product_name}.lv2")
+    install (TARGETS Ambrel_LV2 LIBRARY DESTINATION "${lv2_bundle}")
+    install (DIRECTORY "$<TARGET_FILE_DIR:Ambrel_LV2>/" DESTINATION "${lv2_bundle}" FILES_MATCHING PATTERN "*.ttl")
+endif()
+
+# VST3: the library in the bundle's architecture folder (e.g. Contents/x86_64-linux), and
+# whatever else the bundle holds.
+if (TARGET Ambrel_VST3)
+    get_target_property (vst3_binary_dir Ambrel_VST3 LIBRARY_OUTPUT_DIRECTORY)
+    get_filename_component (vst3_architecture "${vst3_binary_dir}" NAME)
+    set (vst3_bundle "lib/vst3/${ambrel_product_name}.vst3")
+
+    install (TARGETS Ambrel_VST3 LIBRARY DESTINATION "${vst3_bundle}/Contents/${vst3_architecture}")
+    install (DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:Ambrel_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>/"
+        DESTINATION "${vst3_bundle}"
+        USE_SOURCE_PERMISSIONS
+        PATTERN "*.so" EXCLUDE)
+
+    # Where VST3 hosts on Linux look for presets shared by all users.
+    install (DIRECTORY "${AMBREL_VST3_PRESET_DIR}/"
+        DESTINATION "share/vst3/presets/${ambrel_company_name}/${ambrel_product_name}"
+        FILES_MATCHING PATTERN "*.vstpreset")
+endif()
+
+# The Standalone, under a name without spaces, as commands are named; stripped by hand,
+# since a renamed file is not installed as a target.
+if (TARGET Ambrel_Standalone)
+    install (PROGRAMS "$<TARGET_FILE:Ambrel_Standalone>" DESTINATION bin RENAME marrow-ambrel)
+    install (CODE "
+        if (CMAKE_INSTALL_DO_STRIP)
+            execute_process (COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/marrow-ambrel\")
+        endif()")
+endif()
+
+# The renderer, its manual page (compressed, as man-db reads them) and its completion.
+install (TARGETS ambrel-render RUNTIME DESTINATION bin)
+
+find_program (AMBREL_GZIP gzip REQUIRED)
+set (ambrel_man_page "${PROJECT_BINARY_DIR}/man/ambrel-render.1.gz")
+
+add_custom_command (
+    OUTPUT "${ambrel_man_page}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/man"
+    # -n leaves the file's name and time out, so the same page gives the same bytes.
+    COMMAND "${AMBREL_GZIP}" -9 -n -c "${PROJECT_SOURCE_DIR}/tools/render/ambrel-render.1" > "${ambrel_man_page}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/tools/render/ambrel-render.1"
+    COMMENT "Compressing the manual page of ambrel-render")
+
+add_custom_target (ambrel_man_page ALL DEPENDS "${ambrel_man_page}")
+
+install (FILES "${ambrel_man_page}" DESTINATION share/man/man1)
+install (FILES "${PROJECT_SOURCE_DIR}/tools/render/ambrel-render.bash-completion"
+    DESTINATION share/bash-completion/completions
+    RENAME ambrel-render)
+
+# The meter frames are drawn while installing rather than at every build: 402 pictures
+# that only an install needs. The editor reads them from the user's own folder, where
+# install-frames copies them.
+install (CODE "
+    set (frames \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${AMBREL_INSTALL_SHARE_DIR}/meter\")
+    message (STATUS \"Drawing the meter frames: \${frames}\")
+    file (REMOVE_RECURSE \"\${frames}\")
+    execute_process (COMMAND \"$<TARGET_FILE:ambrel-artwork>\" --meter \"\${frames}\" RESULT_VARIABLE drawn OUTPUT_QUIET)
+    if (NOT drawn EQUAL 0)
+        message (FATAL_ERROR \"ambrel-artwork could not draw the meter frames (\${drawn})\")
+    endif()")
+
+install (PROGRAMS "${PROJECT_SOURCE_DIR}/scripts/install-frames" DESTINATION "${AMBREL_INSTALL_SHARE_DIR}")

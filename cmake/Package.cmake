@@ -1,0 +1,40 @@
+# A Debian package and a tarball of what cmake/Install.cmake installs, made by
+# `cpack -G "DEB;TGZ"` in the build folder (scripts/package does it for a release build).
+# The Debian package installs under /usr; the tarball holds bin, lib and share in one
+# folder, to copy under /usr/local or ~/.local.
+
+if (NOT (UNIX AND NOT APPLE))
+    return()
+endif()
+
+set (CPACK_PACKAGE_NAME "marrow-ambrel")
+set (CPACK_PACKAGE_VENDOR "Marrow Plugins")
+set (CPACK_PACKAGE_CONTACT "Marrow Plugins <support@marrowplugins.com>")
+set (CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set (CPACK_PACKAGE_DESCRIPTION_SUMMARY "optical-style leveling amplifier plug-in (LV2, VST3, standalone)")
+set (CPACK_PACKAGE_DESCRIPTION "\
+Marrow Ambrel levels vocals, instruments and mixes in the manner of an optical compressor:
+a mean-square detector that can lean towards high frequencies, a soft-knee Comp or Limit
+curve and a release that slows as the reduction deepens. This package holds the LV2 and
+VST3 plug-ins with their factory presets, the Standalone application (marrow-ambrel) and
+ambrel-render, which runs the same processor over audio files.")
+set (CPACK_PACKAGE_HOMEPAGE_URL "https://marrowplugins.com")
+set (CPACK_GENERATOR "DEB;TGZ")
+set (CPACK_STRIP_FILES ON)
+set (CPACK_SOURCE_GENERATOR "")
+
+# The Depends line is what dpkg-shlibdeps finds the binaries linked against, plus the X11
+# libraries that JUCE opens at run time (so no linker records them): it needs libX11 and
+# libXext for any window and uses the others when present.
+set (CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set (CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6")
+set (CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set (CPACK_DEBIAN_PACKAGE_SECTION "sound")
+set (CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+# ambrel-render letters its level plots with fonts-urw-base35; without them it falls back to
+# another face. The Standalone plays through JACK, which JUCE also opens at run time, when
+# it is there.
+set (CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1, libxinerama1, libxrandr2, libxrender1, fonts-urw-base35")
+set (CPACK_DEBIAN_PACKAGE_SUGGESTS "lv2-host, libjack-jackd2-0 | libjack0")
+
+include (CPack)
