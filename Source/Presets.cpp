@@ -1,3 +1,4 @@
+// The factory presets: finding one by name and applying it to a processor.
 #include "Presets.h"
 
 namespace presets

@@ -2,11 +2,18 @@
 // the built VST3 and LV2, while another thread plays audio through the plug-in and loads
 // saved states into it, as a host's audio and loading threads do. Needs a display: CTest
 // runs these under xvfb-run (see CMakeLists.txt).
+//
+// A bare X server has no window manager, so the window-manager atoms that JUCE's windowing
+// looks up only if they exist are missing, and one of them then reaches XChangeProperty as
+// None (BadAtom ends the process). A desktop always has them; the test interns them first
+// and keeps its connection open, so that the server keeps them while JUCE runs.
 
 #include "HostBehaviour.h"
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
 
 #include <atomic>
 #include <thread>
@@ -78,6 +85,34 @@ private:
     std::thread thread;
 };
 
+/** The atoms a window manager would have made, interned for as long as this lives. */
+class WindowManagerAtoms
+{
+public:
+    WindowManagerAtoms()
+        : display (XOpenDisplay (nullptr))
+    {
+        if (display == nullptr)
+            return;
+
+        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE", "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_WIN_HINTS", "KWM_WIN_DECORATION", "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE" })
+            XInternAtom (display, name, False);
+
+        XSync (display, False);
+    }
+
+    ~WindowManagerAtoms()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    bool hasDisplay() const { return display != nullptr; }
+
+private:
+    Display* display;
+};
+
 /** A host's plug-in window: the host's editor component on the desktop. */
 struct HostWindow
 {
@@ -97,7 +132,15 @@ struct HostWindow
 class HostedEditor : public ::testing::TestWithParam<Format>
 {
 protected:
+    void SetUp() override
+    {
+        if (! atoms.hasDisplay())
+            GTEST_FAIL() << "no X display: run this under xvfb-run";
+    }
+
     void TearDown() override { host::pumpMessages(); }
+
+    WindowManagerAtoms atoms;
 };
 
 TEST_P (HostedEditor, OpensAndClosesWhileAnotherThreadPlaysAndLoadsStates)
