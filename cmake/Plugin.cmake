@@ -40,6 +40,16 @@ add_subdirectory (Source)   # the plug-in's own sources, listed by folder
 
 include (cmake/ExportedSymbols.cmake)   # the binaries export only their format's entry points
 
+# JUCE links plug-in modules with --no-undefined; an instrumented module takes the sanitizer
+# runtime from the host program that loads it, so its references to it stay open until then.
+if (AMBREL_SANITIZED)
+    foreach (format IN ITEMS VST3 LV2)
+        if (TARGET Ambrel_${format})
+            target_link_options (Ambrel_${format} PRIVATE -Wl,-z,undefs)
+        endif()
+    endforeach()
+endif()
+
 if (TARGET Ambrel_LV2)
     include (cmake/Lv2Client.cmake)     # JUCE's LV2 client, patched to reset on activate and report values
     include (cmake/Lv2Bundle.cmake)     # corrections to the Turtle JUCE writes into the bundle

@@ -19,7 +19,9 @@ if (NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
                          "the fuzz targets that share the AddressSanitizer build need libFuzzer, which gcc lacks")
 endif()
 
-set (ambrel_sanitize_flags "-fsanitize=${AMBREL_SANITIZE}" -fno-omit-frame-pointer)
+# Line tables are all a sanitizer report needs from the debug information; full debug
+# information of the JUCE modules makes every object several times larger and the links slow.
+set (ambrel_sanitize_flags "-fsanitize=${AMBREL_SANITIZE}" -fno-omit-frame-pointer -gline-tables-only)
 
 if (AMBREL_BUILD_FUZZERS AND AMBREL_SANITIZE MATCHES "address")
     list (APPEND ambrel_sanitize_flags -fsanitize=fuzzer-no-link)
@@ -29,6 +31,12 @@ endif()
 # it stays recoverable at compile time because an unrecoverable check ignores suppressions.
 add_compile_options (${ambrel_sanitize_flags})
 add_link_options ("-fsanitize=${AMBREL_SANITIZE}")
+
+# LLVM's linker links the instrumented plug-ins in seconds where GNU ld takes minutes.
+find_program (AMBREL_LLD ld.lld)
+if (AMBREL_LLD)
+    add_link_options (-fuse-ld=lld)
+endif()
 
 # Lets the tests pick the allocation counting that composes with the sanitizer's allocator.
 set (AMBREL_SANITIZED ON)
