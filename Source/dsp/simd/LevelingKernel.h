@@ -12,6 +12,8 @@
 
 #include <xsimd/xsimd.hpp>
 
+#include <cmath>
+
 namespace LevelingPass
 {
 namespace
@@ -46,19 +48,35 @@ namespace
         }
     };
 
-    /** limited (0, 1, v), without a branch. Which way a NaN goes here does not matter: it
-        can only come from a NaN reduction, which makes the cell's step NaN either way. */
+    /** v / 20, rounded exactly as the division rounds it.
+
+        Where the processor fuses a multiply and an add, the quotient comes from two
+        multiplications, which take less time than a division in the cell's serial chain:
+        1/20 is split into the nearest float and what that leaves over, and the fused sum
+        carries the quotient to some fifty bits before its one rounding. That rounding is
+        the division's, because v / 20 never lies closer than 2^-29 of itself to a point
+        halfway between two floats (20 times such a point has too many bits to be a
+        float). Below 1e-36 the small product underflows and the quotient may be off by a
+        unit; the release coefficient it feeds is then the 60 ms one either way. */
+    inline float overTwenty (float v) noexcept
+    {
+#if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
+        constexpr float nearest = 0.05f;
+        constexpr auto leftOver = (float) (1.0 / 20.0 - (double) nearest);
+        return std::fma (v, nearest, v * leftOver);
+#else
+        return v / 20.0f;
+#endif
+    }
+
+    /** limited (0, 1, v). Written as plain comparisons: the compiler makes branches of
+        them, which the processor predicts (the depth seldom leaves 0..1), so the clamp
+        costs the cell's serial chain no time. Which way a NaN goes here does not matter:
+        it can only come from a NaN reduction, which makes the cell's step NaN either way. */
     inline float unitClamp (float v) noexcept
     {
-#if XSIMD_WITH_SSE2
-        // Compilers turn the comparisons below into branches, which the serial chain of
-        // the gain cell cannot afford.
-        const auto clamped = _mm_min_ss (_mm_max_ss (_mm_set_ss (v), _mm_setzero_ps()), _mm_set_ss (1.0f));
-        return _mm_cvtss_f32 (clamped);
-#else
-        const auto notNegative = v < 0.0f ? 0.0f : v;
-        return 1.0f < notNegative ? 1.0f : notNegative;
-#endif
+        const auto notNegative = v > 0.0f ? v : 0.0f;
+        return notNegative < 1.0f ? notNegative : 1.0f;
     }
 
     /** The optical cell: fast attack, a release that slows as the reduction deepens. */
@@ -67,7 +85,7 @@ namespace
         if (target > reduction)
             return reduction + (target - reduction) * s.attack;
 
-        const auto depth = unitClamp (reduction / 20.0f);
+        const auto depth = unitClamp (overTwenty (reduction));
         const auto release = depth * s.slowRelease + (1.0f - depth) * s.fastRelease;
         return reduction + (target - reduction) * release;
     }
@@ -80,8 +98,10 @@ namespace
         static constexpr int width = (int) Vec::size;
 
         // Samples per stretch: the detector of the next stretch runs interleaved with the
-        // gain cells of this one, so the two serial chains overlap in the processor.
-        static constexpr int stretch = 64;
+        // gain cells of this one, so the two serial chains overlap in the processor. Short
+        // stretches let the processor start each stretch's vector math while the cells'
+        // chain of the one before is still running (32 was faster than 16 or 64 here).
+        static constexpr int stretch = 32;
         static_assert (stretch % width == 0, "stretches hold whole vectors");
 
         Kernel (float* leftIn, float* rightIn, int n, State& st, const Settings& settings) noexcept
@@ -153,14 +173,27 @@ namespace
 
             const auto* power1 = right != nullptr ? power[1] : power[0];
             const Vec link (s.link), unlinked (1.0f - s.link), kneeStart (s.kneeStartAmplitude);
+            const Vec kneeStartPower (s.kneeStartPower), zero (0.0f);
             auto anyAbove = false, same = true;
 
             // First the detector amplitudes of both slots, parked in target[], with what
             // decides how much of the rest is needed.
             for (int j = 0; j < padded; j += width)
             {
-                const auto r0 = xsimd::sqrt (floorAt (Vec::load_aligned (power[0] + j), detectorPowerFloor));
-                const auto r1 = xsimd::sqrt (floorAt (Vec::load_aligned (power1 + j), detectorPowerFloor));
+                const auto p0 = Vec::load_aligned (power[0] + j);
+                const auto p1 = Vec::load_aligned (power1 + j);
+
+                // Mean squares clearly below the knee, compared as powers: however the
+                // link blends their amplitudes, the targets are 0, with no square root.
+                if (xsimd::all (p0 <= kneeStartPower) && xsimd::all (p1 <= kneeStartPower))
+                {
+                    zero.store_aligned (target[0] + j);
+                    zero.store_aligned (target[1] + j);
+                    continue;
+                }
+
+                const auto r0 = xsimd::sqrt (floorAt (p0, detectorPowerFloor));
+                const auto r1 = xsimd::sqrt (floorAt (p1, detectorPowerFloor));
                 const auto mean = (r0 + r1) * Vec (0.5f) * link;
                 const auto d0 = unlinked * r0 + mean;
                 const auto d1 = unlinked * r1 + mean;
