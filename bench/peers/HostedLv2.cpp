@@ -1,3 +1,4 @@
+// One LV2 plug-in hosted through lilv for the peer benchmark: the URID map, the features peers ask for, ports connected and run block by block.
 #include "HostedLv2.h"
 
 #include <lv2/atom/atom.h>

@@ -1,3 +1,4 @@
+// One LV2 plug-in hosted through lilv for the peer benchmark, with a stereo pair of audio ports and its controls set by symbol or as LV2 parameters.
 #pragma once
 
 #include <lilv/lilv.h>

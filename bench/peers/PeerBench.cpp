@@ -1,7 +1,8 @@
-// ambrel-peer-bench: hosts the built Marrow Ambrel LV2 and four dynamics processors from
-// Debian in one program, feeds each the same stereo signal in blocks of the same size, with
-// settings that make each of them reduce gain, and prints the CPU time per block, our time
-// as a multiple of each peer's, and how many instances one core runs in real time.
+// The peer benchmark (ambrel-peer-bench): our built LV2 and four Debian dynamics plug-ins timed in one host on the same signal.
+//
+// It feeds each the same stereo signal in blocks of the same size, with settings that make
+// each of them reduce gain, and prints the CPU time per block, our time as a multiple of
+// each peer's, and how many instances one core runs in real time.
 //
 // Runs alternate between the plug-ins, so a burst of load from elsewhere hits them all
 // alike, and each plug-in's best run is reported. scripts/bench-peers builds and runs it;
