@@ -1,12 +1,12 @@
 // The vectorised leveling pass, written once for every instruction set and compiled once for each.
 #pragma once
 
-// Each kernel source includes this header in a file compiled for its own instruction set and instantiates
-// runLevelingKernel for it. Nothing here may have external linkage apart from those
-// instantiations (everything sits in an unnamed namespace), so that no inline function
-// compiled for AVX can stand in for a baseline one at link time. The sources are compiled
-// with floating-point contraction off, so the scalar recursions round exactly as the
-// reference does.
+// Each kernel source includes this header in a file compiled for its own instruction set
+// and instantiates runLevelingKernel for it. Nothing here may have external linkage apart
+// from those instantiations (everything sits in an unnamed namespace), so that no inline
+// function compiled for AVX can stand in for a baseline one at link time. The sources are
+// compiled with floating-point contraction off, so the scalar recursions round exactly as
+// the reference does.
 
 #include "../LevelingPass.h"
 
