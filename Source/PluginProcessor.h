@@ -82,6 +82,10 @@ public:
     static constexpr int maximumEditorWidth = 1884;
     static constexpr int maximumEditorHeight = 1896;
 
+    /** The form of the leveling pass processBlock runs: the fast one, unless a test holds
+        it to the reference. Call it before processing starts. */
+    void setLevelingForm (Leveler::Form form) noexcept { leveler.setForm (form); }
+
 private:
     //==============================================================================
     Leveler::Settings readLevelerSettings() const noexcept;

@@ -35,6 +35,10 @@ void BypassFade::setTarget (bool bypassed, float sampleRate) noexcept
 
 void BypassFade::keepDryCopy (const juce::AudioBuffer<float>& input)
 {
+    // Outside a fade nothing is mixed, so the copy would go unread.
+    if (fadeRemaining <= 0)
+        return;
+
     // Reuses the storage from prepare whenever the block fits in it.
     dryBuffer.setSize (input.getNumChannels(), input.getNumSamples(), false, false, true);
 

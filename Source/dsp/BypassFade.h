@@ -19,8 +19,9 @@ public:
         rests. */
     bool isFullyBypassed() const noexcept { return bypassActive && fadeRemaining == 0; }
 
-    /** Keeps the unprocessed block for the cross-fade. Allocates only for a block larger than
-        prepared for, and keeps the larger storage. */
+    /** Keeps the unprocessed block for the cross-fade, when one runs in this block (call it
+        after setTarget). Allocates only for a block larger than prepared for, and keeps the
+        larger storage. */
     void keepDryCopy (const juce::AudioBuffer<float>& input);
 
     /** While a fade runs, mixes the kept dry block into the processed one, every channel,

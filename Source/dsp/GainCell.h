@@ -35,6 +35,12 @@ public:
 
     float getReductionDb() const noexcept { return reductionDb; }
 
+    /** For a pass that runs the cell's recursion outside this class. */
+    void setReductionDb (float newReductionDb) noexcept { reductionDb = newReductionDb; }
+    float getAttack() const noexcept { return attack; }
+    float getFastRelease() const noexcept { return fastRelease; }
+    float getSlowRelease() const noexcept { return slowRelease; }
+
     /** The gain factor the reduction stands for; exactly 0 from 100 dB of reduction on. */
     float getGain() const noexcept { return DspMath::decibelsToGain (-reductionDb); }
 

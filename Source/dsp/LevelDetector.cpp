@@ -20,6 +20,12 @@ void LevelDetector::reset() noexcept
     meanSquare = 0.0f;
 }
 
+void LevelDetector::setState (State state) noexcept
+{
+    emphasisLowpass = state.emphasisLowpass;
+    meanSquare = state.meanSquare;
+}
+
 bool LevelDetector::isFinite() const noexcept
 {
     return std::isfinite (emphasisLowpass) && std::isfinite (meanSquare);

@@ -35,6 +35,20 @@ public:
     /** False once a NaN or an infinity has reached the state. */
     bool isFinite() const noexcept;
 
+    /** The recursions' state, for a pass that runs them outside this class. */
+    struct State
+    {
+        float emphasisLowpass = 0.0f;
+        float meanSquare = 0.0f;
+    };
+
+    State getState() const noexcept { return { emphasisLowpass, meanSquare }; }
+    void setState (State state) noexcept;
+
+    float getLowpassCoefficient() const noexcept { return lowpassCoefficient; }
+    float getAveraging() const noexcept { return averaging; }
+    float getEmphasis() const noexcept { return emphasisAmount; }
+
 private:
     static constexpr float powerFloor = 1.0e-12f;
 

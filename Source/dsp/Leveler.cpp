@@ -14,7 +14,16 @@ float levelDb (float amplitude) noexcept
 }
 } // namespace
 
-Leveler::Leveler() noexcept = default;
+bool Leveler::Settings::operator== (const Settings& other) const noexcept
+{
+    return thresholdDb == other.thresholdDb && outputGainDb == other.outputGainDb && emphasis == other.emphasis
+           && link == other.link && limit == other.limit;
+}
+
+Leveler::Leveler() noexcept
+{
+    updateFastSettings();
+}
 
 void Leveler::prepare (float sampleRate) noexcept
 {
@@ -24,6 +33,7 @@ void Leveler::prepare (float sampleRate) noexcept
         cells[slot].prepare (sampleRate);
     }
 
+    updateFastSettings();
     reset();
 }
 
@@ -36,8 +46,15 @@ void Leveler::reset() noexcept
     }
 }
 
-void Leveler::setSettings (const Settings& settings) noexcept
+void Leveler::setSettings (const Settings& newSettings) noexcept
 {
+    // The processor hands the controls over on every block; they seldom change.
+    if (settingsGiven && newSettings == settings)
+        return;
+
+    settings = newSettings;
+    settingsGiven = true;
+
     curve.setThreshold (settings.thresholdDb);
     curve.setLimit (settings.limit);
     outputGain = DspMath::decibelsToGain (settings.outputGainDb);
@@ -45,6 +62,28 @@ void Leveler::setSettings (const Settings& settings) noexcept
 
     for (auto& detector : detectors)
         detector.setEmphasis (settings.emphasis);
+
+    updateFastSettings();
+}
+
+void Leveler::updateFastSettings() noexcept
+{
+    auto& s = fastSettings;
+    s.thresholdDb = curve.getThresholdDb();
+    s.ratioFactor = curve.getRatioFactor();
+    s.outputGain = outputGain;
+    s.emphasis = detectors[0].getEmphasis();
+    s.link = link;
+    s.lowpassCoefficient = detectors[0].getLowpassCoefficient();
+    s.averaging = detectors[0].getAveraging();
+    s.attack = cells[0].getAttack();
+    s.fastRelease = cells[0].getFastRelease();
+    s.slowRelease = cells[0].getSlowRelease();
+
+    // 0.9 millidecibels below the knee's lower edge: some forty times the rounding of a
+    // level in dB, so no detector amplitude under it can reach the knee.
+    s.kneeStartAmplitude = std::pow (10.0f, (s.thresholdDb - 3.0f) / 20.0f) * (1.0f - 1.0e-4f);
+    s.kneeStartPower = s.kneeStartAmplitude * s.kneeStartAmplitude;
 }
 
 float Leveler::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -57,6 +96,37 @@ float Leveler::process (juce::AudioBuffer<float>& buffer) noexcept
 }
 
 float Leveler::process (float* left, float* right, int numSamples) noexcept
+{
+    const auto deepest = form == Form::fast ? processFast (left, right, numSamples)
+                                            : processReference (left, right, numSamples);
+    restartNonFiniteSlots();
+    return deepest;
+}
+
+float Leveler::processFast (float* left, float* right, int numSamples) noexcept
+{
+    LevelingPass::State state;
+
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        const auto detector = detectors[slot].getState();
+        state.emphasisLowpass[slot] = detector.emphasisLowpass;
+        state.meanSquare[slot] = detector.meanSquare;
+        state.reductionDb[slot] = cells[slot].getReductionDb();
+    }
+
+    const auto deepest = fastBuild (left, right, numSamples, state, fastSettings);
+
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        detectors[slot].setState ({ state.emphasisLowpass[slot], state.meanSquare[slot] });
+        cells[slot].setReductionDb (state.reductionDb[slot]);
+    }
+
+    return deepest;
+}
+
+float Leveler::processReference (float* left, float* right, int numSamples) noexcept
 {
     auto deepest = 0.0f;
 
@@ -87,7 +157,6 @@ float Leveler::process (float* left, float* right, int numSamples) noexcept
             right[i] = xR * cells[1].getGain() * outputGain;
     }
 
-    restartNonFiniteSlots();
     return deepest;
 }
 

@@ -3,6 +3,7 @@
 
 #include "GainCell.h"
 #include "LevelDetector.h"
+#include "LevelingPass.h"
 #include "StaticCurve.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -19,6 +20,19 @@ public:
         float emphasis = 0.0f; // 0..1
         float link = 0.0f;     // 0 = each channel on its own, 1 = both from the mean
         bool limit = false;
+
+        bool operator== (const Settings& other) const noexcept;
+    };
+
+    /** The two forms of the pass. The fast one (the default) runs the per-sample
+        recursions exactly as the reference does and computes the rest a vector at a time
+        (see LevelingPass.h); its output stays within 1e-5 of full scale of the
+        reference's. The reference is the pass written one sample at a time from the
+        units, in the order it is defined. */
+    enum class Form
+    {
+        fast,
+        reference
     };
 
     /** Works at 44.1 kHz until prepared. */
@@ -41,15 +55,36 @@ public:
     /** The same on raw channels: left may be null (no channels), right null for mono. */
     float process (float* left, float* right, int numSamples) noexcept;
 
+    /** Chooses the form of the pass that process runs. */
+    void setForm (Form newForm) noexcept { form = newForm; }
+
+    /** Runs the fast form with this build of it rather than the one chosen for the
+        processor, so that the tests and benchmarks can hold each build to the reference. */
+    void setFastBuild (LevelingPass::Function build) noexcept { fastBuild = build; }
+
     /** The smoothed reduction of slot 0 (left) or 1 (right), in dB; positive reduces. */
     float getReductionDb (int slot) const noexcept { return cells[slot].getReductionDb(); }
 
+    /** The detector state of slot 0 or 1. */
+    LevelDetector::State getDetectorState (int slot) const noexcept { return detectors[slot].getState(); }
+
 private:
+    float processReference (float* left, float* right, int numSamples) noexcept;
+    float processFast (float* left, float* right, int numSamples) noexcept;
     void restartNonFiniteSlots() noexcept;
+    void updateFastSettings() noexcept;
 
     LevelDetector detectors[2];
     GainCell cells[2];
     StaticCurve curve;
     float outputGain = 1.0f;
     float link = 0.0f;
+
+    Settings settings;
+    bool settingsGiven = false;
+    Form form = Form::fast;
+    LevelingPass::Function fastBuild = LevelingPass::run;
+
+    // The same settings and the units' coefficients, as the fast form takes them.
+    LevelingPass::Settings fastSettings;
 };

@@ -11,6 +11,9 @@ public:
     void setThreshold (float newThresholdDb) noexcept { thresholdDb = newThresholdDb; }
     void setLimit (bool limit) noexcept { ratioFactor = limit ? limitRatioFactor : compRatioFactor; }
 
+    float getThresholdDb() const noexcept { return thresholdDb; }
+    float getRatioFactor() const noexcept { return ratioFactor; }
+
     /** The reduction in dB (0 or more) that a level in dBFS asks for. */
     float targetReductionDb (float levelDb) const noexcept
     {

@@ -1,4 +1,5 @@
 // Tests of the bypass state machine and its cross-fade on their own: fade lengths, the sine and cosine law across blocks, switching back mid-fade.
+#include "../AllocationCounter.h"
 #include "../TestHelpers.h"
 #include "dsp/BypassFade.h"
 
@@ -199,4 +200,30 @@ TEST (BypassFade, IdleFadeLeavesTheProcessedBlockAlone)
     fade.keepDryCopy (test::makeBuffer (2, 256, drySignal));
     fade.process (block);
     expectSignal (block, processedSignal, 0, 256);
+}
+
+TEST (BypassFade, OutsideAFadeNoDryCopyIsTaken)
+{
+    // A block four times larger than prepared for would need new storage for its copy;
+    // with no fade running nothing is copied, so nothing is allocated, and the block
+    // stays as processed.
+    BypassFade fade;
+    fade.prepare (rate, false, 2, 256);
+    fade.setTarget (false, rate);
+
+    const auto dry = test::makeBuffer (2, 1024, drySignal);
+    auto block = test::makeBuffer (2, 1024, processedSignal);
+    {
+        ScopedAllocationCounter counter;
+        fade.keepDryCopy (dry);
+        fade.process (block);
+        EXPECT_EQ (counter.count(), 0u);
+    }
+    expectSignal (block, processedSignal, 0, 1024);
+
+    // Once a fade starts, the copy is taken (and the larger block needs its storage).
+    fade.setTarget (true, rate);
+    fade.keepDryCopy (dry);
+    fade.process (block);
+    EXPECT_NEAR (block.getSample (0, 1000), drySignal (0, 1000), 1.0e-6f) << "past the fade's end: dry";
 }

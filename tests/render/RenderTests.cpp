@@ -14,10 +14,16 @@ void setText (TallowAudioProcessor& processor, const juce::String& id, const juc
 }
 
 /** What a host would get from the processor for the same blocks: the reference the
-    renderer must match bit for bit. */
-juce::AudioBuffer<float> processDirectly (const juce::AudioBuffer<float>& input, double rate, int blockSize, const ParameterTexts& texts)
+    renderer must match bit for bit. With the leveling pass's reference form, the sound
+    the fast form must stay close to. */
+juce::AudioBuffer<float> processDirectly (const juce::AudioBuffer<float>& input,
+                                          double rate,
+                                          int blockSize,
+                                          const ParameterTexts& texts,
+                                          Leveler::Form form = Leveler::Form::fast)
 {
     TallowAudioProcessor processor;
+    processor.setLevelingForm (form);
     const auto set = input.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
@@ -101,6 +107,26 @@ TEST_P (RenderMatchesProcessor, BitForBitOnTheSameBlocks)
     EXPECT_EQ (output.rate, c.rate);
     EXPECT_TRUE (output.isFloat);
     EXPECT_TRUE (identical (output.samples, processDirectly (input.samples, c.rate, c.blockSize, c.texts)));
+}
+
+TEST_P (RenderMatchesProcessor, WithinTenMillionthsOfTheReferencePass)
+{
+    const auto& c = GetParam();
+    const auto in = folder["in.wav"], out = folder["out.wav"];
+    writeAudio (in, makeBuffer (c.channels, c.numSamples, steppedNoise (c.rate)), c.rate, 32);
+    const auto input = readAudio (in);
+
+    auto arguments = optionsFor (c.texts);
+    arguments.addArray ({ "--block", juce::String (c.blockSize) });
+    ASSERT_TRUE (renderWith (in, out, arguments).ok());
+
+    const auto output = readAudio (out).samples;
+    const auto reference = processDirectly (input.samples, c.rate, c.blockSize, c.texts, Leveler::Form::reference);
+    ASSERT_EQ (output.getNumSamples(), reference.getNumSamples());
+
+    for (int channel = 0; channel < output.getNumChannels(); ++channel)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            ASSERT_NEAR (output.getSample (channel, i), reference.getSample (channel, i), 1.0e-5f) << "channel " << channel << " sample " << i;
 }
 
 const ParameterTexts working { { "peakReduction", "-35" }, { "gain", "+4" } };

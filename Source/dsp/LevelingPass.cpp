@@ -1,0 +1,52 @@
+// Picks the widest build of the leveling pass the processor runs.
+#include "LevelingPass.h"
+
+#include "simd/LevelingKernels.h"
+
+namespace LevelingPass
+{
+namespace
+{
+    std::vector<Build> supportedBuilds()
+    {
+#if AMBREL_LEVELING_X86_KERNELS
+        // The compiler's own check reads the processor's features and whether the operating
+        // system saves the wider registers.
+        __builtin_cpu_init();
+        std::vector<Build> list;
+
+        if (__builtin_cpu_supports ("avx512f"))
+            list.push_back ({ "AVX-512", Kernels::levelAvx512 });
+
+        if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
+            list.push_back ({ "AVX2+FMA", Kernels::levelAvx2 });
+
+        if (__builtin_cpu_supports ("sse4.1"))
+            list.push_back ({ "SSE4.1", Kernels::levelSse41 });
+
+        list.push_back ({ "SSE2", Kernels::levelSse2 });
+        return list;
+#else
+        return { { "native", Kernels::levelNative } };
+#endif
+    }
+
+    // Chosen while the library loads, so the audio thread never waits for it.
+    const Build chosenBuild = supportedBuilds().front();
+} // namespace
+
+float run (float* left, float* right, int numSamples, State& state, const Settings& settings) noexcept
+{
+    return chosenBuild.run (left, right, numSamples, state, settings);
+}
+
+Build activeBuild() noexcept
+{
+    return chosenBuild;
+}
+
+std::vector<Build> availableBuilds()
+{
+    return supportedBuilds();
+}
+} // namespace LevelingPass

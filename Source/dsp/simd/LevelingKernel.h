@@ -1,0 +1,476 @@
+// The vectorised leveling pass, written once for every instruction set and compiled once for each.
+#pragma once
+
+// Each kernel source includes this header in a file compiled for its own instruction set
+// and instantiates runLevelingKernel for it. Nothing here may have external linkage apart
+// from those instantiations (everything sits in an unnamed namespace), so that no inline
+// function compiled for AVX can stand in for a baseline one at link time. The sources are
+// compiled with floating-point contraction off, so the scalar recursions round exactly as
+// the reference does.
+
+#include "../LevelingPass.h"
+
+#include <xsimd/xsimd.hpp>
+
+#include <cmath>
+
+namespace LevelingPass
+{
+namespace
+{
+    // The comparisons of JUCE's jmax and jmin, which decide what a NaN turns into.
+    inline float largerOf (float a, float b) noexcept { return a < b ? b : a; }
+    inline float smallerOf (float a, float b) noexcept { return b < a ? b : a; }
+
+    constexpr float detectorPowerFloor = 1.0e-12f;
+    constexpr float levelAmplitudeFloor = 1.0e-12f;
+    constexpr float meterFloorDb = -20.0f;
+
+    /** How the gain cells of a stretch of samples can be run. */
+    enum class CellMode
+    {
+        atRest,     // both cells at 0 and every target 0: they stay exactly at 0
+        sharedCell, // both slots see the same targets and stand at the same reduction
+        twoCells
+    };
+
+    /** One slot's side-chain recursions: the emphasis low-pass and the 10 ms mean square. */
+    struct DetectorRecursion
+    {
+        float lowpass, power;
+
+        inline float step (float input, const Settings& s) noexcept
+        {
+            lowpass = lowpass + (input - lowpass) * s.lowpassCoefficient;
+            const auto sideChain = input + (input - lowpass) * s.emphasis;
+            power = power + (sideChain * sideChain - power) * s.averaging;
+            return power;
+        }
+    };
+
+    /** v / 20, rounded exactly as the division rounds it.
+
+        Where the processor fuses a multiply and an add, the quotient comes from two
+        multiplications, which take less time than a division in the cell's serial chain:
+        1/20 is split into the nearest float and what that leaves over, and the fused sum
+        carries the quotient to some fifty bits before its one rounding. That rounding is
+        the division's, because v / 20 never lies closer than 2^-29 of itself to a point
+        halfway between two floats (20 times such a point has too many bits to be a
+        float). Below 1e-36 the small product underflows and the quotient may be off by a
+        unit; the release coefficient it feeds is then the 60 ms one either way. */
+    inline float overTwenty (float v) noexcept
+    {
+#if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
+        constexpr float nearest = 0.05f;
+        constexpr auto leftOver = (float) (1.0 / 20.0 - (double) nearest);
+        return std::fma (v, nearest, v * leftOver);
+#else
+        return v / 20.0f;
+#endif
+    }
+
+    /** limited (0, 1, v). Written as plain comparisons: the compiler makes branches of
+        them, which the processor predicts (the depth seldom leaves 0..1), so the clamp
+        costs the cell's serial chain no time. Which way a NaN goes here does not matter:
+        it can only come from a NaN reduction, which makes the cell's step NaN either way. */
+    inline float unitClamp (float v) noexcept
+    {
+        const auto notNegative = v > 0.0f ? v : 0.0f;
+        return notNegative < 1.0f ? notNegative : 1.0f;
+    }
+
+    /** The optical cell: fast attack, a release that slows as the reduction deepens. */
+    inline float cellStep (float reduction, float target, const Settings& s) noexcept
+    {
+        if (target > reduction)
+            return reduction + (target - reduction) * s.attack;
+
+        const auto depth = unitClamp (overTwenty (reduction));
+        const auto release = depth * s.slowRelease + (1.0f - depth) * s.fastRelease;
+        return reduction + (target - reduction) * release;
+    }
+
+    template <class Arch>
+    class Kernel
+    {
+    public:
+        using Vec = xsimd::batch<float, Arch>;
+        static constexpr int width = (int) Vec::size;
+
+        // Samples per stretch: the detector of the next stretch runs interleaved with the
+        // gain cells of this one, so the two serial chains overlap in the processor. Short
+        // stretches let the processor start each stretch's vector math while the cells'
+        // chain of the one before is still running (32 was faster than 16 or 64 here).
+        static constexpr int stretch = 32;
+        static_assert (stretch % width == 0, "stretches hold whole vectors");
+
+        Kernel (float* leftIn, float* rightIn, int n, State& st, const Settings& settings) noexcept
+            : left (leftIn)
+            , right (rightIn)
+            , numSamples (n)
+            , state (st)
+            , s (settings)
+        {
+            detector[0] = { state.emphasisLowpass[0], state.meanSquare[0] };
+            detector[1] = { state.emphasisLowpass[1], state.meanSquare[1] };
+            cell[0] = state.reductionDb[0];
+            cell[1] = state.reductionDb[1];
+        }
+
+        float run() noexcept
+        {
+            detectStretch (0, lengthAt (0));
+
+            for (int start = 0; start < numSamples; start += stretch)
+            {
+                const auto length = lengthAt (start);
+                const auto targets = computeTargets (length);
+                const auto mode = chooseCellMode (targets);
+                smoothAndDetectNext (mode, targets, length, start + stretch);
+                applyGains (mode, start, length);
+            }
+
+            for (int slot = 0; slot < 2; ++slot)
+            {
+                state.emphasisLowpass[slot] = detector[slot].lowpass;
+                state.meanSquare[slot] = detector[slot].power;
+                state.reductionDb[slot] = cell[slot];
+            }
+
+            return deepest;
+        }
+
+    private:
+        struct TargetSummary
+        {
+            bool anyAboveKnee; // false: every target is exactly 0
+            bool sameForBoth;  // both slots' targets are equal sample for sample
+        };
+
+        int lengthAt (int start) const noexcept { return start < numSamples ? (numSamples - start < stretch ? numSamples - start : stretch) : 0; }
+
+        static Vec floorAt (Vec v, float floor) noexcept
+        {
+            // jmax (v, floor): a NaN stays a NaN, as in the reference
+            return xsimd::select (v < Vec (floor), Vec (floor), v);
+        }
+
+        //==============================================================================
+        void detectStretch (int start, int length) noexcept
+        {
+            right != nullptr ? interleave<CellMode::atRest, true> (0, start, length)
+                             : interleave<CellMode::atRest, false> (0, start, length);
+        }
+
+        /** Detector levels and targets of the stretch whose mean squares are in power[].
+            Leaves the targets in target[0] (and target[1] unless both are the same). */
+        TargetSummary computeTargets (int length) noexcept
+        {
+            const auto padded = (length + width - 1) / width * width;
+
+            for (int j = length; j < padded; ++j)
+                power[0][j] = power[1][j] = 0.0f;
+
+            const auto* power1 = right != nullptr ? power[1] : power[0];
+            const Vec link (s.link), unlinked (1.0f - s.link), kneeStart (s.kneeStartAmplitude);
+            const Vec kneeStartPower (s.kneeStartPower), zero (0.0f);
+            auto anyAbove = false, same = true;
+
+            // First the detector amplitudes of both slots, parked in target[], with what
+            // decides how much of the rest is needed.
+            for (int j = 0; j < padded; j += width)
+            {
+                const auto p0 = Vec::load_aligned (power[0] + j);
+                const auto p1 = Vec::load_aligned (power1 + j);
+
+                // Mean squares clearly below the knee, compared as powers: however the
+                // link blends their amplitudes, the targets are 0, with no square root.
+                if (xsimd::all (p0 <= kneeStartPower) && xsimd::all (p1 <= kneeStartPower))
+                {
+                    zero.store_aligned (target[0] + j);
+                    zero.store_aligned (target[1] + j);
+                    continue;
+                }
+
+                const auto r0 = xsimd::sqrt (floorAt (p0, detectorPowerFloor));
+                const auto r1 = xsimd::sqrt (floorAt (p1, detectorPowerFloor));
+                const auto mean = (r0 + r1) * Vec (0.5f) * link;
+                const auto d0 = unlinked * r0 + mean;
+                const auto d1 = unlinked * r1 + mean;
+                d0.store_aligned (target[0] + j);
+                d1.store_aligned (target[1] + j);
+
+                // Compared so that a NaN counts as above the knee and as different.
+                anyAbove = anyAbove || xsimd::any (! (d0 <= kneeStart)) || xsimd::any (! (d1 <= kneeStart));
+                same = same && xsimd::all (d0 == d1);
+            }
+
+            if (! anyAbove)
+            {
+                for (int j = 0; j < padded; ++j)
+                    target[0][j] = target[1][j] = 0.0f;
+
+                return { false, true };
+            }
+
+            levelsToTargets (target[0], padded);
+
+            if (! same)
+                levelsToTargets (target[1], padded);
+
+            return { true, same };
+        }
+
+        /** Replaces detector amplitudes by the reductions the static curve and ratio ask
+            for; vectors wholly below the knee skip the logarithm. */
+        void levelsToTargets (float* values, int padded) const noexcept
+        {
+            const Vec kneeStart (s.kneeStartAmplitude), threshold (s.thresholdDb), ratio (s.ratioFactor);
+            const Vec zero (0.0f), three (3.0f), minusThree (-3.0f), twelve (12.0f), twenty (20.0f);
+
+            for (int j = 0; j < padded; j += width)
+            {
+                const auto amplitude = Vec::load_aligned (values + j);
+
+                if (xsimd::all (amplitude <= kneeStart))
+                {
+                    zero.store_aligned (values + j);
+                    continue;
+                }
+
+                const auto overshoot = twenty * xsimd::log10 (floorAt (amplitude, levelAmplitudeFloor)) - threshold;
+                const auto intoKnee = overshoot + three;
+                const auto knee = intoKnee * intoKnee / twelve;
+                const auto curve = xsimd::select (overshoot <= minusThree, zero, xsimd::select (overshoot >= three, overshoot, knee));
+                (ratio * curve).store_aligned (values + j);
+            }
+        }
+
+        CellMode chooseCellMode (TargetSummary targets) const noexcept
+        {
+            if (! targets.anyAboveKnee && cell[0] == 0.0f && cell[1] == 0.0f)
+                return CellMode::atRest;
+
+            if (targets.sameForBoth && cell[0] == cell[1])
+                return CellMode::sharedCell;
+
+            return CellMode::twoCells;
+        }
+
+        //==============================================================================
+        /** Runs the gain cells over this stretch and the detector over the next one in the
+            same loop: the two recursions do not depend on each other. */
+        void smoothAndDetectNext (CellMode mode, TargetSummary targets, int length, int nextStart) noexcept
+        {
+            const auto nextLength = lengthAt (nextStart);
+            const auto stereo = right != nullptr;
+            secondTarget = targets.sameForBoth ? target[0] : target[1];
+
+            switch (mode)
+            {
+                case CellMode::atRest:
+                    stereo ? interleave<CellMode::atRest, true> (0, nextStart, nextLength)
+                           : interleave<CellMode::atRest, false> (0, nextStart, nextLength);
+                    break;
+                case CellMode::sharedCell:
+                    stereo ? interleave<CellMode::sharedCell, true> (length, nextStart, nextLength)
+                           : interleave<CellMode::sharedCell, false> (length, nextStart, nextLength);
+                    break;
+                case CellMode::twoCells:
+                    stereo ? interleave<CellMode::twoCells, true> (length, nextStart, nextLength)
+                           : interleave<CellMode::twoCells, false> (length, nextStart, nextLength);
+                    break;
+            }
+        }
+
+        /** The recursions of one stretch with their state in local variables, which the
+            compiler keeps in registers: the stores to the stretch's arrays cannot alias
+            them. With mode atRest only the detector runs. */
+        template <CellMode mode, bool stereo>
+        void interleave (int length, int nextStart, int nextLength) noexcept
+        {
+            const auto k = s;
+            auto detector0 = detector[0], detector1 = detector[1];
+            auto cell0 = cell[0], cell1 = cell[1];
+            auto meter = deepest;
+
+            const auto* target0 = target[0];
+            const auto* target1 = secondTarget;
+            auto* reduction0 = reduction[0];
+            auto* reduction1 = reduction[1];
+            auto* power0 = power[0];
+            auto* power1 = power[1];
+            const auto* inL = left + nextStart;
+            const auto* inR = stereo ? right + nextStart : nullptr;
+
+            auto smooth = [&] (int j)
+            {
+                if constexpr (mode == CellMode::sharedCell)
+                {
+                    cell0 = cell1 = cellStep (cell0, target0[j], k);
+                }
+                else
+                {
+                    cell0 = cellStep (cell0, target0[j], k);
+                    cell1 = cellStep (cell1, target1[j], k);
+                }
+
+                meter = largerOf (meterFloorDb, smallerOf (meter, -(cell0 + cell1) / 2.0f));
+                reduction0[j] = cell0;
+                reduction1[j] = cell1;
+            };
+
+            auto detect = [&] (int j)
+            {
+                power0[j] = detector0.step (inL[j], k);
+
+                if constexpr (stereo)
+                    power1[j] = detector1.step (inR[j], k);
+            };
+
+            if constexpr (mode == CellMode::atRest)
+                length = 0;
+
+            const auto both = length < nextLength ? length : nextLength;
+            int j = 0;
+
+            for (; j < both; ++j)
+            {
+                smooth (j);
+                detect (j);
+            }
+
+            for (; j < length; ++j)
+                smooth (j);
+
+            for (; j < nextLength; ++j)
+                detect (j);
+
+            detector[0] = detector0;
+            detector[1] = detector1;
+            cell[0] = cell0;
+            cell[1] = cell1;
+            deepest = meter;
+        }
+
+        //==============================================================================
+        static Vec gainFor (Vec reductionDb) noexcept
+        {
+            // 10^(-r/20) while r < 100 dB, else exactly 0; exactly 1 when the cell is at 0.
+            if (xsimd::all (reductionDb == Vec (0.0f)))
+                return Vec (1.0f);
+
+            const auto gain = xsimd::exp10 (-reductionDb / Vec (20.0f));
+            return xsimd::select (reductionDb < Vec (100.0f), gain, Vec (0.0f));
+        }
+
+        void applyGains (CellMode mode, int start, int length) noexcept
+        {
+            const Vec outputGain (s.outputGain);
+            const auto whole = length / width * width;
+            const auto shared = mode != CellMode::twoCells;
+
+            if (mode != CellMode::atRest)
+            {
+                for (int j = length; j < whole + width; ++j)
+                    reduction[0][j] = reduction[1][j] = 0.0f;
+            }
+
+            auto* outL = left + start;
+            auto* outR = right != nullptr ? right + start : nullptr;
+
+            // The gain is applied to the input sample, then the output gain: x * g * G.
+            auto gainsAt = [&] (int j, Vec& g0, Vec& g1)
+            {
+                if (mode == CellMode::atRest)
+                {
+                    g0 = g1 = Vec (1.0f);
+                    return;
+                }
+
+                g0 = gainFor (Vec::load_aligned (reduction[0] + j));
+                g1 = shared ? g0 : gainFor (Vec::load_aligned (reduction[1] + j));
+            };
+
+            for (int j = 0; j < whole; j += width)
+            {
+                Vec g0, g1;
+                gainsAt (j, g0, g1);
+                (Vec::load_unaligned (outL + j) * g0 * outputGain).store_unaligned (outL + j);
+
+                if (outR != nullptr)
+                    (Vec::load_unaligned (outR + j) * g1 * outputGain).store_unaligned (outR + j);
+            }
+
+            if (whole < length)
+            {
+                Vec g0, g1;
+                gainsAt (whole, g0, g1);
+                alignas (64) float gains[2][Vec::size];
+                g0.store_aligned (gains[0]);
+                g1.store_aligned (gains[1]);
+
+                for (int j = whole; j < length; ++j)
+                {
+                    const auto lane = (size_t) (j - whole);
+                    outL[j] = outL[j] * gains[0][lane] * s.outputGain;
+
+                    if (outR != nullptr)
+                        outR[j] = outR[j] * gains[1][lane] * s.outputGain;
+                }
+            }
+        }
+
+        //==============================================================================
+        float* left;
+        float* right;
+        int numSamples;
+        State& state;
+        const Settings& s;
+
+        DetectorRecursion detector[2];
+        float cell[2];
+        float deepest = 0.0f;
+        const float* secondTarget = nullptr; // target[1], or target[0] when both slots' are equal
+
+        // One stretch of mean squares, targets and reductions, with room for a last vector.
+        alignas (64) float power[2][stretch + 16];
+        alignas (64) float target[2][stretch + 16];
+        alignas (64) float reduction[2][stretch + 16];
+    };
+
+    /** A block without channels runs the detector on silence and writes nothing. */
+    template <class Arch>
+    float levelSilence (int numSamples, State& state, const Settings& settings) noexcept
+    {
+        constexpr int piece = 256;
+        float silence[piece];
+        auto deepest = 0.0f;
+
+        for (int start = 0; start < numSamples; start += piece)
+        {
+            const auto n = numSamples - start < piece ? numSamples - start : piece;
+
+            for (auto& x : silence)
+                x = 0.0f;
+
+            deepest = smallerOf (deepest, Kernel<Arch> (silence, nullptr, n, state, settings).run());
+        }
+
+        return deepest;
+    }
+
+    /** Each kernel source calls this from its own entry point, for its instruction set. */
+    template <class Arch>
+    float runLevelingKernel (float* left, float* right, int numSamples, State& state, const Settings& settings) noexcept
+    {
+        if (numSamples <= 0)
+            return 0.0f;
+
+        if (left == nullptr)
+            return levelSilence<Arch> (numSamples, state, settings);
+
+        return Kernel<Arch> (left, right, numSamples, state, settings).run();
+    }
+} // namespace
+} // namespace LevelingPass
