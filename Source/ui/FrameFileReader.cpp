@@ -4,6 +4,7 @@
 #include <spng.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -29,23 +30,33 @@ namespace
         return spng_get_trns (context, &transparency) == 0;
     }
 
+    /** A straight-alpha channel premultiplied as juce::PixelARGB::premultiply does it. */
+    inline juce::uint32 premultiplied (juce::uint32 channel, juce::uint32 alpha)
+    {
+        return alpha == 0xff ? channel : (channel * alpha + 0x7f) >> 8;
+    }
+
     /** One row of straight RGBA as JUCE's PNG loader stores it: premultiplied ARGB, or
-        RGB when the image has no alpha. */
+        RGB when the image has no alpha. The ARGB loop has no branches the compiler cannot
+        turn into selects, so it runs on whole vectors: it is most of a frame's decode. */
     void convertRow (const juce::uint8* rgba, juce::uint8* dest, int width, int pixelStride, bool withAlpha)
     {
-        for (int x = 0; x < width; ++x, rgba += 4, dest += pixelStride)
+        if (withAlpha && pixelStride == (int) sizeof (juce::uint32))
         {
-            if (withAlpha)
+            for (int x = 0; x < width; ++x, rgba += 4, dest += 4)
             {
-                auto* pixel = reinterpret_cast<juce::PixelARGB*> (dest);
-                pixel->setARGB (rgba[3], rgba[0], rgba[1], rgba[2]);
-                pixel->premultiply();
+                const juce::uint32 alpha = rgba[3];
+
+                // PixelARGB's 32-bit value is 0xAARRGGBB on every byte order.
+                const auto pixel = (alpha << 24) | (premultiplied (rgba[0], alpha) << 16) | (premultiplied (rgba[1], alpha) << 8) | premultiplied (rgba[2], alpha);
+                std::memcpy (dest, &pixel, sizeof (pixel));
             }
-            else
-            {
-                reinterpret_cast<juce::PixelRGB*> (dest)->setARGB (0, rgba[0], rgba[1], rgba[2]);
-            }
+
+            return;
         }
+
+        for (int x = 0; x < width; ++x, rgba += 4, dest += pixelStride)
+            reinterpret_cast<juce::PixelRGB*> (dest)->setARGB (0, rgba[0], rgba[1], rgba[2]);
     }
 
     juce::Image emptyImageFor (const spng_ihdr& header, bool withAlpha)
