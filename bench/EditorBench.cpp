@@ -11,8 +11,10 @@
 // Sizes 706 x 711 (default), 942 x 948 (the design size: frames need no scaling) and
 // 1884 x 1896 (largest). The needle is still (a steady reduction) or sweeping (a new
 // reduction every tick, moving between about 2 and 14 dB and back, so nearly every tick
-// shows a new frame: read, decoded and scaled, unless JUCE's image cache still holds the
-// decode). The meter frames are the artwork generator's own, installed in a temporary home.
+// shows a new frame). While sweeping, JUCE's image cache is emptied at every tick, so each
+// new frame is read, decoded and scaled: the worst case, a needle on frames not shown in
+// the last 5 seconds. The meter frames are the artwork generator's own, in its encoding,
+// installed in a temporary home.
 
 #include "Artwork.h"
 #include "DirectPainter.h"
@@ -122,6 +124,10 @@ void tickAndPaint (benchmark::State& state, bool sweeping, bool whole)
     for (auto _ : state)
     {
         processor.meterReductionDb = reductionAt (tick++, sweeping);
+
+        if (sweeping)
+            juce::ImageCache::releaseUnusedImages();
+
         Access::tick (*editor);
         paintAsked (*editor, screen, whole);
 
