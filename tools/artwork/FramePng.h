@@ -15,7 +15,7 @@ struct PngEncoding
 };
 
 /** How the meter frames are written: zlib's fastest level and the "up" filter. Of the
-    encodings measured (ambrel_artwork_bench, decode/spng/...), it decodes in about half
+    encodings measured (ambrel_artwork_bench, decode/spng/...), it decodes in about 0.6 of
     the time of a default-compressed file for half as much again on disk; storing the
     pixels uncompressed decodes faster still but takes eighteen times the space. */
 extern const PngEncoding meterFrameEncoding;
