@@ -284,3 +284,42 @@ TEST_F (DiskFrameWindowTest, AnEmptyFolderLeavesTheCacheEmpty)
     EXPECT_TRUE (window.getCachedFrameIndices().isEmpty());
     EXPECT_FALSE (window.getFrame (2, 20, 10).isValid());
 }
+
+//==============================================================================
+TEST (DiskFrameWindowReuse, AFrameLeavingTheWindowLendsItsMemoryOnlyWhenNothingElseHoldsIt)
+{
+    edtest::TemporaryFolder temp;
+
+    for (int i = 0; i < 4; ++i)
+        edtest::writeSolidFrame (temp.folder, i, 40, 30, edtest::frameColour (i));
+
+    ambrel::ui::DiskFrameWindow window;
+    window.setFolder (temp.folder, 4);
+
+    const auto showing = [&] (int frame)
+    {
+        window.updateWindow (frame, 80, 60);
+        return window.getCachedFrame (frame);
+    };
+
+    const auto held = showing (0); // kept by someone else, as a paint in progress would
+    const auto* memoryOfFrame1 = showing (1).getPixelData();
+    showing (2); // frame 1 leaves the window with nothing else holding it
+    const auto frame3 = showing (3);
+
+    EXPECT_EQ (frame3.getPixelData(), memoryOfFrame1) << "scaled into the memory of the frame that left";
+    EXPECT_NE (frame3.getPixelData(), held.getPixelData());
+    EXPECT_EQ (frame3.getPixelAt (40, 30), edtest::frameColour (3));
+    EXPECT_EQ (frame3.getPixelAt (0, 0), edtest::frameColour (3));
+    EXPECT_EQ (held.getPixelAt (40, 30), edtest::frameColour (0)) << "a frame still held is never written";
+    EXPECT_EQ (window.getCachedFrameIndices(), juce::Array<int> ({ 3 }));
+
+    // At a new size the lent memory does not fit and is let go.
+    const auto resized = [&]
+    {
+        window.updateWindow (2, 81, 61);
+        return window.getCachedFrame (2);
+    }();
+    EXPECT_EQ (resized.getBounds(), juce::Rectangle<int> (81, 61));
+    EXPECT_EQ (resized.getPixelAt (40, 30), edtest::frameColour (2));
+}
