@@ -17,7 +17,6 @@ void DiskFrameWindow::setFolder (const juce::File& newFolder, int numberOfFrames
     folder = newFolder;
     numFrames = numberOfFrames;
     cache.clear();
-    spare = {};
 }
 
 juce::File DiskFrameWindow::frameFile (const juce::File& folder, int frameIndex)
@@ -44,30 +43,6 @@ juce::Image DiskFrameWindow::loadScaled (int frameIndex, int width, int height) 
     return ImageResampler::fillAndCrop (source, width, height);
 }
 
-juce::Image DiskFrameWindow::loadScaledIntoSpare (int frameIndex, int width, int height)
-{
-    if (! spare.isValid() || spare.getWidth() != juce::jmax (1, width) || spare.getHeight() != juce::jmax (1, height))
-        return loadScaled (frameIndex, width, height);
-
-    const auto file = frameFile (folder, frameIndex);
-
-    if (! file.existsAsFile())
-        return {};
-
-    auto source = FrameFileReader::readCached (file);
-
-    if (! source.isValid())
-        return {};
-
-    if (source.getWidth() == width && source.getHeight() == height)
-        return source;
-
-    auto frame = std::move (spare);
-    spare = {};
-    ImageResampler::fillAndCropInto (source, frame);
-    return frame;
-}
-
 void DiskFrameWindow::updateWindow (int centreFrame, int width, int height)
 {
     if (! folder.isDirectory() || numFrames <= 0)
@@ -76,7 +51,6 @@ void DiskFrameWindow::updateWindow (int centreFrame, int width, int height)
     if (width != cachedWidth || height != cachedHeight)
     {
         cache.clear();
-        spare = {};
         cachedWidth = width;
         cachedHeight = height;
     }
@@ -92,7 +66,7 @@ void DiskFrameWindow::updateWindow (int centreFrame, int width, int height)
         if (cache.contains (i))
             continue;
 
-        auto frame = loadScaledIntoSpare (i, width, height);
+        auto frame = loadScaled (i, width, height);
 
         if (frame.isValid())
             cache.set (i, frame);
@@ -107,16 +81,7 @@ void DiskFrameWindow::updateWindow (int centreFrame, int width, int height)
             evictionKeys.add (it.getKey());
 
     for (auto key : evictionKeys)
-    {
-        // Only a frame this window scaled, and that nobody else still holds, is reused.
-        auto evicted = cache[key];
         cache.remove (key);
-
-        // (A decode that JUCE's image cache still holds is held twice.)
-        if (evicted.getFormat() == juce::Image::ARGB && evicted.getWidth() == juce::jmax (1, width)
-            && evicted.getHeight() == juce::jmax (1, height) && evicted.getReferenceCount() == 1)
-            spare = std::move (evicted);
-    }
 }
 
 juce::Image DiskFrameWindow::getFrame (int frameIndex, int width, int height)

@@ -47,9 +47,6 @@ public:
     juce::Image getCachedFrame (int frameIndex) const;
 
 private:
-    /** loadScaled, scaling into the spare frame when it has the size. */
-    juce::Image loadScaledIntoSpare (int frameIndex, int width, int height);
-
     juce::File folder;
     int numFrames = 0;
     int radius = 0;
@@ -57,10 +54,6 @@ private:
     int cachedHeight = -1;
     juce::HashMap<int, juce::Image> cache;
     juce::Array<int> evictionKeys;
-
-    // The last evicted frame, when nothing else held it: the next frame of the same size
-    // is scaled into its memory.
-    juce::Image spare;
 
     JUCE_DECLARE_NON_COPYABLE (DiskFrameWindow)
 };

@@ -39,14 +39,7 @@ namespace
 
 juce::Image ImageResampler::fillAndCrop (const juce::Image& source, int width, int height)
 {
-    juce::Image result (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), false);
-    fillAndCropInto (source, result);
-    return result;
-}
-
-void ImageResampler::fillAndCropInto (const juce::Image& source, juce::Image& result)
-{
-    jassert (result.getFormat() == juce::Image::ARGB);
+    juce::Image result (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
     const auto resultWidth = (float) result.getWidth();
     const auto resultHeight = (float) result.getHeight();
     const auto sourceWidth = (float) source.getWidth();
@@ -61,6 +54,8 @@ void ImageResampler::fillAndCropInto (const juce::Image& source, juce::Image& re
         resampleInto (source, result, placement);
     else
         resampleInto (source.convertedToFormat (juce::Image::ARGB), result, placement);
+
+    return result;
 }
 
 /*  The same sums as JUCE's 4-pixel average of a premultiplied ARGB source, done in two passes:

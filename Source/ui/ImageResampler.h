@@ -16,11 +16,6 @@ struct ImageResampler
         any overflow cropped equally from both sides of the longer axis; an ARGB image. */
     static juce::Image fillAndCrop (const juce::Image& source, int width, int height);
 
-    /** The same into an existing ARGB image, whose every pixel is overwritten: a frame that
-        left the window lends its memory to the next one, which spares the system the work
-        of handing out and clearing fresh pages for every frame. */
-    static void fillAndCropInto (const juce::Image& source, juce::Image& result);
-
     /** Resamples a source into an ARGB result of any size, with the source mapped onto
         the result by an axis-aligned placement (a scale and a translation). */
     static void resampleInto (const juce::Image& source, juce::Image& result, const juce::AffineTransform& placement);
