@@ -148,7 +148,74 @@ void TallowAudioProcessorEditor::timerCallback()
     animation.tick (inputs);
     meterFrames.update (inputs.bypassButtonOn, animation.meterFrame(), PanelScale (inputs.width, inputs.height));
 
-    repaint();
+    repaintChanges();
+}
+
+void TallowAudioProcessorEditor::repaintChanges()
+{
+    const auto look = currentLook();
+    changedAreas.clear();
+
+    if (previousLookKnown)
+        ambrel::ui::findChanges (previousLook, look, currentAreas (PanelScale (getWidth(), getHeight())), changedAreas);
+    else
+        changedAreas.add (getLocalBounds());
+
+    previousLook = look;
+    previousLookKnown = true;
+
+    for (const auto& area : changedAreas)
+        repaint (area);
+}
+
+ambrel::ui::PanelLook TallowAudioProcessorEditor::currentLook() const
+{
+    using ambrel::ui::KnobStrip;
+
+    const auto knobFrame = [] (const juce::Slider& slider)
+    { return KnobStrip::frameIndex ((float) slider.getValue(), (float) slider.getMinimum(), (float) slider.getMaximum()); };
+
+    ambrel::ui::PanelLook look;
+    look.editorBounds = getLocalBounds();
+    look.dimLevel = animation.dimLevel;
+    look.dimTarget = animation.dimTarget;
+    look.flickerAlpha = animation.flickerAlpha;
+    look.flickerArea = animation.flickerArea;
+    look.knobFrames = { knobFrame (peakReductionSlider), knobFrame (hfEmphasisSlider), knobFrame (gainSlider) };
+    look.modeOn = modeButton.getToggleState();
+    look.linkOn = stereoLinkButton.getToggleState();
+    look.meterUnlit = bypassButton.getToggleState();
+    look.meterFrame = animation.meterFrame();
+    look.meterPixels = meterFrames.cachedPixels (look.meterUnlit, look.meterFrame);
+
+    using ambrel::ui::ValuePopup;
+    look.popupShown = { ValuePopup::isShownFor (peakReductionSlider), ValuePopup::isShownFor (hfEmphasisSlider), ValuePopup::isShownFor (gainSlider) };
+    return look;
+}
+
+ambrel::ui::PanelAreas TallowAudioProcessorEditor::currentAreas (PanelScale scale) const
+{
+    using ambrel::ui::PowerLamp;
+    using ambrel::ui::ValuePopup;
+
+    const auto wholeEditor = getLocalBounds();
+    const auto bothLooks = [&] (const ambrel::ui::ToggleSwitchPicture& picture, const juce::Image& offLook, const juce::Image& onLook)
+    { return picture.destination (offLook, wholeEditor, scale).getUnion (picture.destination (onLook, wholeEditor, scale)); };
+
+    ambrel::ui::PanelAreas areas;
+    areas.lamp = PowerLamp::destination (images.powerOnImage, scale)
+                     .getUnion (PowerLamp::destination (images.powerDimImage, scale))
+                     .getUnion (PowerLamp::destination (images.powerOffImage, scale));
+    areas.meter = ambrel::ui::MeterFrameSets::meterArea (scale);
+    areas.modeSwitch = bothLooks (modeSwitch, images.modeSwitchComp, images.modeSwitchLimit);
+    areas.linkSwitch = bothLooks (linkSwitch, images.linkSwitchOff, images.linkSwitchOn);
+    areas.knobs = { peakReductionKnob.destination (images.peakReductionKnobStrip, scale),
+                    hfEmphasisKnob.destination (images.hfEmphasisKnobStrip, scale),
+                    gainKnob.destination (images.gainKnobStrip, scale) };
+    areas.popups = { ValuePopup::areaFor (peakReductionSlider.getBounds(), scale.y, wholeEditor),
+                     ValuePopup::areaFor (hfEmphasisSlider.getBounds(), scale.y, wholeEditor),
+                     ValuePopup::areaFor (gainSlider.getBounds(), scale.y, wholeEditor) };
+    return areas;
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 #include "ui/KnobStrip.h"
 #include "ui/MeterFrameSets.h"
 #include "ui/PanelAnimation.h"
+#include "ui/PanelChanges.h"
 #include "ui/PanelImages.h"
 #include "ui/PowerLamp.h"
 #include "ui/ToggleSwitchPicture.h"
@@ -44,6 +45,13 @@ private:
     //==============================================================================
     void timerCallback() override;
 
+    /** What a paint would read now, and where each part of the panel is drawn. */
+    ambrel::ui::PanelLook currentLook() const;
+    ambrel::ui::PanelAreas currentAreas (ambrel::ui::PanelScale) const;
+
+    /** Asks for a repaint of what differs from the look of the previous tick. */
+    void repaintChanges();
+
     void setUpSlider (juce::Slider&, const juce::String& parameterId);
     void setUpButton (juce::Button&, const juce::String& text, const juce::String& parameterId);
     void drawValuePopup (juce::Graphics&, juce::Slider&, float scaleY);
@@ -81,6 +89,12 @@ private:
     ambrel::ui::PowerLamp lamp;
     ambrel::ui::ToggleSwitchPicture modeSwitch { ambrel::panel::modeSwitch };
     ambrel::ui::ToggleSwitchPicture linkSwitch { ambrel::panel::linkSwitch };
+
+    // The look at the previous tick, and the areas the last tick asked to repaint: only
+    // they are painted again, the rest of the window already shows the same pixels.
+    ambrel::ui::PanelLook previousLook;
+    bool previousLookKnown = false;
+    ambrel::ui::ChangedAreas changedAreas;
 
     // The tests tick the timer and set the animation and meter state of a whole editor.
     friend struct ::EditorTestAccess;

@@ -6,12 +6,23 @@
 // ships (758 x 540) and at two larger sizes for comparison.
 //
 // "graphics" is the scaling step as a plain juce::Graphics draw (what the editor did at
-// first, kept here as the baseline); "loadScaled" is the editor's own frame loader.
+// first, kept here as the baseline); "loadScaled" is the editor's own frame loader;
+// "resampler" is its scaler alone, and "pixman" pixman's SIMD bilinear scaling of the same
+// frames, which is faster but strays further from JUCE's drawing than the editor allows.
+//
+// "decode/juce" is JUCE's PNG loader, "decode/spng" the editor's reader (libspng), on the
+// same files; "decode/spng/<encoding>" reads frames written in other PNG encodings, with
+// their size on disk beside the time.
 
 #include "Artwork.h"
+#include "FramePng.h"
+#include "PixmanResampler.h"
 #include "PluginEditor.h"
+#include "ui/FrameFileReader.h"
+#include "ui/ImageResampler.h"
 
 #include <benchmark/benchmark.h>
+#include <spng.h>
 
 #include <iostream>
 #include <memory>
@@ -49,10 +60,21 @@ juce::Image scaleToCover (const juce::Image& source, int width, int height)
     return result;
 }
 
+// The encodings compared for the shipped frame size, beside JUCE's writer (decode/spng/file ...).
+// The generator writes its frames in art::meterFrameEncoding, one of these.
+const art::PngEncoding encodings[] {
+    { "zlib6-adaptive", 6, SPNG_FILTER_CHOICE_ALL },
+    { "zlib1-adaptive", 1, SPNG_FILTER_CHOICE_ALL },
+    { "zlib1-up", 1, SPNG_FILTER_CHOICE_UP },
+    { "zlib1-sub", 1, SPNG_FILTER_CHOICE_SUB },
+    { "zlib1-unfiltered", 1, SPNG_DISABLE_FILTERING },
+    { "stored", 0, SPNG_DISABLE_FILTERING },
+};
+
 class FrameFolder
 {
 public:
-    FrameFolder (const art::Fonts& fonts, const Size& size)
+    FrameFolder (const art::Fonts& fonts, const Size& size, const art::PngEncoding* encoding = nullptr)
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ambrel-artwork-bench", {}, false))
     {
         folder.createDirectory();
@@ -62,7 +84,13 @@ public:
         {
             // Named as the editor's frame window expects them.
             const auto file = TallowAudioProcessorEditor::DiskFrameWindow::frameFile (folder, i);
-            art::writePng (painter.frame (i * (art::MeterPainter::numFrames - 1) / (framesPerFolder - 1)), file);
+            const auto frame = painter.frame (i * (art::MeterPainter::numFrames - 1) / (framesPerFolder - 1));
+
+            if (encoding != nullptr)
+                art::writePng (frame, file, *encoding);
+            else
+                art::writePng (frame, file);
+
             files.add (file);
             bytes += file.getSize();
         }
@@ -86,6 +114,61 @@ void decodeOnly (benchmark::State& state, const FrameFolder* frames)
     }
 
     state.counters["file_kB"] = (double) frames->bytes / (double) frames->files.size() / 1024.0;
+}
+
+void decodeSpng (benchmark::State& state, const FrameFolder* frames)
+{
+    int next = 0;
+
+    for (auto _ : state)
+    {
+        auto image = ambrel::ui::FrameFileReader::read (frames->files[next++ % frames->files.size()]);
+        benchmark::DoNotOptimize (image.getPixelData());
+    }
+
+    state.counters["file_kB"] = (double) frames->bytes / (double) frames->files.size() / 1024.0;
+}
+
+using Scale = juce::Image (*) (const juce::Image&, int, int);
+
+int largestDifferenceFromGraphics (const juce::Array<juce::Image>& sources, Size meter, Scale scale)
+{
+    int largest = 0;
+
+    for (const auto& source : sources)
+    {
+        const auto scaled = scale (source, meter.width, meter.height);
+        const auto reference = scaleToCover (source, meter.width, meter.height);
+        const juce::Image::BitmapData a (scaled, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b (reference, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                for (int c = 0; c < 4; ++c)
+                    largest = juce::jmax (largest, std::abs ((int) a.getPixelPointer (x, y)[c] - (int) b.getPixelPointer (x, y)[c]));
+    }
+
+    return largest;
+}
+
+// One of the loader's scalers alone, from frames decoded by the editor's reader.
+void scaleOnly (benchmark::State& state, const FrameFolder* frames, Size meter, Scale scale)
+{
+    juce::Array<juce::Image> sources;
+
+    for (const auto& file : frames->files)
+        sources.add (ambrel::ui::FrameFileReader::read (file));
+
+    int next = 0;
+
+    for (auto _ : state)
+    {
+        auto scaled = scale (sources[next++ % sources.size()], meter.width, meter.height);
+        benchmark::DoNotOptimize (scaled.getPixelData());
+    }
+
+    // How far from JUCE's own high-quality drawing, over all frames: the editor accepts 2.
+    state.counters["levels_from_juce"] = (double) largestDifferenceFromGraphics (sources, meter, scale);
 }
 
 void decodeAndScale (benchmark::State& state, const FrameFolder* frames, Size meter)
@@ -172,7 +255,8 @@ int main (int argc, char** argv)
         folders.push_back (std::make_unique<FrameFolder> (fonts, file));
         const auto* frames = folders.back().get();
 
-        benchmark::RegisterBenchmark ((juce::String ("decode/") + file.name).toRawUTF8(), decodeOnly, frames)->Unit (benchmark::kMillisecond);
+        benchmark::RegisterBenchmark ((juce::String ("decode/juce/") + file.name).toRawUTF8(), decodeOnly, frames)->Unit (benchmark::kMillisecond);
+        benchmark::RegisterBenchmark ((juce::String ("decode/spng/") + file.name).toRawUTF8(), decodeSpng, frames)->Unit (benchmark::kMillisecond);
 
         for (const auto& meter : meterSizes)
         {
@@ -181,7 +265,16 @@ int main (int argc, char** argv)
             benchmark::RegisterBenchmark (("decode+scale/loadScaled/" + sizes).toRawUTF8(), decodeAndLoadScaled, frames, meter)->Unit (benchmark::kMillisecond);
             benchmark::RegisterBenchmark (("scale/graphics/" + sizes).toRawUTF8(), scaleOnlyGraphics, frames, meter)->Unit (benchmark::kMillisecond);
             benchmark::RegisterBenchmark (("scale/loadScaled/" + sizes).toRawUTF8(), scaleOnlyLoadScaled, frames, meter)->Unit (benchmark::kMillisecond);
+            benchmark::RegisterBenchmark (("scale/resampler/" + sizes).toRawUTF8(), scaleOnly, frames, meter, Scale (ambrel::ui::ImageResampler::fillAndCrop))->Unit (benchmark::kMillisecond);
+            benchmark::RegisterBenchmark (("scale/pixman/" + sizes).toRawUTF8(), scaleOnly, frames, meter, Scale (ambrel::ui::PixmanResampler::fillAndCrop))->Unit (benchmark::kMillisecond);
         }
+    }
+
+    for (const auto& encoding : encodings)
+    {
+        folders.push_back (std::make_unique<FrameFolder> (fonts, fileSizes[0], &encoding));
+        const auto name = juce::String ("decode/spng/") + fileSizes[0].name + "/" + encoding.name;
+        benchmark::RegisterBenchmark (name.toRawUTF8(), decodeSpng, folders.back().get())->Unit (benchmark::kMillisecond);
     }
 
     benchmark::RunSpecifiedBenchmarks();

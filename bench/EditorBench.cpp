@@ -1,47 +1,55 @@
-// What one repaint of the editor costs: the timer repaints the whole window 30 times a
-// second, so a paint has to stay well inside 33 ms at the largest size.
+// What the editor's timer costs per tick: the tick itself and the repaint it asks for, as
+// the window's peer would paint it (only inside the areas asked for), against painting the
+// whole editor at every tick as the timer once did.
 //
-//   EditorPaint        the editor's own paint (scaled copies kept per size), as the host sees it
-//   EditorPaintDark    the same while bypassed: both faceplates are drawn
-//   DirectPaint        the same layers with every image resampled at every paint
-//   FillAllBaseline    one plain fill of a picture of the same size
+//   TickAndPaint/still|sweeping       the editor's own work per tick
+//   TickAndWholePaint/still|sweeping  the same tick with a repaint of the whole editor
+//   EditorPaint                       one whole repaint alone, as a host's expose event asks
+//   DirectPaint                       the same layers with every image resampled at every paint
+//   FillAllBaseline                   one plain fill of a picture of the same size
 //
-// Each runs at the default size (706 x 711) and the largest (1884 x 1896), with meter
-// frames installed in a temporary home folder, so the meter is drawn too.
+// Sizes 706 x 711 (default), 942 x 948 (the design size: frames need no scaling) and
+// 1884 x 1896 (largest). The needle is still (a steady reduction) or sweeping (a new
+// reduction every tick, moving between about 2 and 14 dB and back, so nearly every tick
+// shows a new frame). While sweeping, JUCE's image cache is emptied at every tick, so each
+// new frame is read, decoded and scaled: the worst case, a needle on frames not shown in
+// the last 5 seconds. The meter frames are the artwork generator's own, in its encoding,
+// installed in a temporary home.
 
+#include "Artwork.h"
 #include "DirectPainter.h"
+#include "FramePng.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <iostream>
 
 namespace
 {
 using Access = EditorTestAccess;
+namespace art = ambrel::artwork;
 
-/** Meter frames of the shipped size: a dial face with a needle, mostly transparent. */
-void installFrames (const edtest::ScopedHome& home, std::initializer_list<int> indices)
+void installFrames (const edtest::ScopedHome& home)
 {
-    for (const auto* set : { "VUOn", "VUOff" })
+    art::Fonts fonts;
+
+    if (const auto error = fonts.load (juce::File (AMBREL_FONT_DIR)); error.isNotEmpty())
+        std::cerr << "ambrel_editor_bench: " << error << " (frames drawn without lettering)" << std::endl;
+
+    for (const auto lit : { true, false })
     {
-        for (auto index : indices)
-        {
-            juce::Image frame (juce::Image::ARGB, 758, 540, true);
-            juce::Graphics g (frame);
-            g.setColour (juce::Colour (0xfff4e7c4));
-            g.fillRoundedRectangle (30.0f, 20.0f, 698.0f, 420.0f, 18.0f);
-            g.setColour (juce::Colours::black);
-            const auto angle = juce::jmap ((float) index, 0.0f, 200.0f, 0.8f, -0.8f);
-            g.drawLine (juce::Line<float>::fromStartAndAngle ({ 379.0f, 500.0f }, 420.0f, angle), 3.0f);
-            edtest::writePng (frame, edtest::frameFile (home.meterFolder (set), index));
-        }
+        const art::MeterPainter painter (fonts, lit, ambrel::panel::meterArea.width, ambrel::panel::meterArea.height);
+        const auto folder = home.meterFolder (lit ? "VUOn" : "VUOff");
+
+        for (int index = 0; index < art::MeterPainter::numFrames; ++index)
+            art::writePng (painter.frame (index), edtest::frameFile (folder, index), art::meterFrameEncoding);
     }
 }
 
 struct Setup
 {
-    Setup()
-    {
-        installFrames (home, { 0, 60 });
-    }
+    Setup() { installFrames (home); }
 
     /** The previous editor must be gone: it refers to the processor this replaces. */
     std::unique_ptr<TallowAudioProcessorEditor> open (int width, int height, bool bypassed)
@@ -74,9 +82,75 @@ void setSizeLabel (benchmark::State& state)
     state.SetLabel (std::to_string (state.range (0)) + "x" + std::to_string (state.range (1)));
 }
 
-void paintEditor (benchmark::State& state, bool bypassed)
+/** The reduction the audio side publishes at a tick: steady, or a triangle of 60 ticks. */
+float reductionAt (int tick, bool sweeping)
 {
-    auto editor = setup().open ((int) state.range (0), (int) state.range (1), bypassed);
+    if (! sweeping)
+        return -6.0f;
+
+    const auto phase = (float) (tick % 60) / 60.0f;
+    return -2.0f - 12.0f * (1.0f - std::abs (2.0f * phase - 1.0f));
+}
+
+/** What the window's peer does with the areas a tick asked for: paints the editor with
+    its picture clipped to them. */
+void paintAsked (TallowAudioProcessorEditor& editor, juce::Image& screen, bool whole)
+{
+    const auto& changes = Access::changedAreas (editor);
+
+    if (whole)
+    {
+        juce::Graphics g (screen);
+        editor.paintEntireComponent (g, true);
+        return;
+    }
+
+    if (changes.isEmpty())
+        return;
+
+    juce::LowLevelGraphicsSoftwareRenderer context (screen, {}, changes.toRectangleList());
+    juce::Graphics g (context);
+    editor.paintEntireComponent (g, true);
+}
+
+void tickAndPaint (benchmark::State& state, bool sweeping, bool whole)
+{
+    auto editor = setup().open ((int) state.range (0), (int) state.range (1), false);
+    auto screen = edtest::render (*editor);
+    auto& processor = *setup().processor;
+    int tick = 0;
+    double repaintedPixels = 0.0;
+
+    for (auto _ : state)
+    {
+        processor.meterReductionDb = reductionAt (tick++, sweeping);
+
+        if (sweeping)
+            juce::ImageCache::releaseUnusedImages();
+
+        Access::tick (*editor);
+        paintAsked (*editor, screen, whole);
+
+        for (const auto& area : Access::changedAreas (*editor))
+            repaintedPixels += whole ? 0.0 : (double) area.getWidth() * area.getHeight();
+
+        benchmark::DoNotOptimize (screen.getPixelAt (1, 1));
+    }
+
+    // The share of the editor painted per tick.
+    const auto editorPixels = (double) editor->getWidth() * editor->getHeight();
+    state.counters["painted"] = whole ? 1.0 : repaintedPixels / editorPixels / (double) juce::jmax (1, tick);
+    setSizeLabel (state);
+}
+
+void TickAndPaint_still (benchmark::State& state) { tickAndPaint (state, false, false); }
+void TickAndPaint_sweeping (benchmark::State& state) { tickAndPaint (state, true, false); }
+void TickAndWholePaint_still (benchmark::State& state) { tickAndPaint (state, false, true); }
+void TickAndWholePaint_sweeping (benchmark::State& state) { tickAndPaint (state, true, true); }
+
+void EditorPaint (benchmark::State& state)
+{
+    auto editor = setup().open ((int) state.range (0), (int) state.range (1), false);
     juce::Image picture (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
 
     {
@@ -94,9 +168,6 @@ void paintEditor (benchmark::State& state, bool bypassed)
 
     setSizeLabel (state);
 }
-
-void EditorPaint (benchmark::State& state) { paintEditor (state, false); }
-void EditorPaintDark (benchmark::State& state) { paintEditor (state, true); }
 
 void DirectPaint (benchmark::State& state)
 {
@@ -129,13 +200,16 @@ void FillAllBaseline (benchmark::State& state)
 
 void sizes (benchmark::internal::Benchmark* b)
 {
-    b->Args ({ 706, 711 })->Args ({ 1884, 1896 })->Unit (benchmark::kMillisecond);
+    b->Args ({ 706, 711 })->Args ({ 942, 948 })->Args ({ 1884, 1896 })->Unit (benchmark::kMillisecond);
 }
 } // namespace
 
 BENCHMARK (FillAllBaseline)->Apply (sizes);
+BENCHMARK (TickAndPaint_still)->Apply (sizes);
+BENCHMARK (TickAndWholePaint_still)->Apply (sizes);
+BENCHMARK (TickAndPaint_sweeping)->Apply (sizes);
+BENCHMARK (TickAndWholePaint_sweeping)->Apply (sizes);
 BENCHMARK (EditorPaint)->Apply (sizes);
-BENCHMARK (EditorPaintDark)->Apply (sizes);
 BENCHMARK (DirectPaint)->Apply (sizes);
 
 BENCHMARK_MAIN();

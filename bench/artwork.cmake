@@ -7,9 +7,10 @@
 find_package (benchmark REQUIRED)
 
 # It links the plug-in (and so JUCE) to time the editor's own frame loader.
-add_executable (ambrel_artwork_bench "${CMAKE_CURRENT_LIST_DIR}/ArtworkBench.cpp")
+add_executable (ambrel_artwork_bench "${CMAKE_CURRENT_LIST_DIR}/ArtworkBench.cpp" "${CMAKE_CURRENT_LIST_DIR}/PixmanResampler.cpp")
 
 target_link_libraries (ambrel_artwork_bench PRIVATE
     ambrel_artwork_painter
     ambrel_shared
+    ambrel_pixman
     benchmark::benchmark)

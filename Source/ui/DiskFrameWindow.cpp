@@ -72,10 +72,16 @@ void DiskFrameWindow::updateWindow (int centreFrame, int width, int height)
             cache.set (i, frame);
     }
 
-    // Removing while iterating would upset the iterator, so collect the keys first.
-    for (auto key : getCachedFrameIndices())
-        if (key < lo || key > hi)
-            cache.remove (key);
+    // Removing while iterating would upset the iterator, so collect the keys first, into
+    // storage kept from tick to tick: a tick that loads nothing allocates nothing.
+    evictionKeys.clearQuick();
+
+    for (juce::HashMap<int, juce::Image>::Iterator it (cache); it.next();)
+        if (it.getKey() < lo || it.getKey() > hi)
+            evictionKeys.add (it.getKey());
+
+    for (auto key : evictionKeys)
+        cache.remove (key);
 }
 
 juce::Image DiskFrameWindow::getFrame (int frameIndex, int width, int height)

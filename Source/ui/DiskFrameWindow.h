@@ -53,6 +53,7 @@ private:
     int cachedWidth = -1;
     int cachedHeight = -1;
     juce::HashMap<int, juce::Image> cache;
+    juce::Array<int> evictionKeys;
 
     JUCE_DECLARE_NON_COPYABLE (DiskFrameWindow)
 };

@@ -4,6 +4,7 @@
 #include <spng.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -29,34 +30,87 @@ namespace
         return spng_get_trns (context, &transparency) == 0;
     }
 
-    /** The same conversion as JUCE's PNG loader: premultiplied ARGB, or RGB without alpha. */
-    juce::Image toJuceImage (const juce::uint8* rgba, int width, int height, bool withAlpha)
+    /** A straight-alpha channel premultiplied as juce::PixelARGB::premultiply does it. */
+    inline juce::uint32 premultiplied (juce::uint32 channel, juce::uint32 alpha)
     {
-        juce::Image image (withAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, false);
-        image.getProperties()->set ("originalImageHadAlpha", image.hasAlphaChannel());
-        withAlpha = image.hasAlphaChannel();
+        return alpha == 0xff ? channel : (channel * alpha + 0x7f) >> 8;
+    }
 
+    /** One row of straight RGBA as JUCE's PNG loader stores it: premultiplied ARGB, or
+        RGB when the image has no alpha. The ARGB loop has no branches the compiler cannot
+        turn into selects, so it runs on whole vectors: it is most of a frame's decode. */
+    void convertRow (const juce::uint8* rgba, juce::uint8* dest, int width, int pixelStride, bool withAlpha)
+    {
+        if (withAlpha && pixelStride == (int) sizeof (juce::uint32))
+        {
+            for (int x = 0; x < width; ++x, rgba += 4, dest += 4)
+            {
+                const juce::uint32 alpha = rgba[3];
+
+                // PixelARGB's 32-bit value is 0xAARRGGBB on every byte order.
+                const auto pixel = (alpha << 24) | (premultiplied (rgba[0], alpha) << 16) | (premultiplied (rgba[1], alpha) << 8) | premultiplied (rgba[2], alpha);
+                std::memcpy (dest, &pixel, sizeof (pixel));
+            }
+
+            return;
+        }
+
+        for (int x = 0; x < width; ++x, rgba += 4, dest += pixelStride)
+            reinterpret_cast<juce::PixelRGB*> (dest)->setARGB (0, rgba[0], rgba[1], rgba[2]);
+    }
+
+    juce::Image emptyImageFor (const spng_ihdr& header, bool withAlpha)
+    {
+        juce::Image image (withAlpha ? juce::Image::ARGB : juce::Image::RGB, (int) header.width, (int) header.height, false);
+        image.getProperties()->set ("originalImageHadAlpha", image.hasAlphaChannel());
+        return image;
+    }
+
+    /** Decodes row by row straight into the image: no second image-sized buffer to
+        allocate, fault in and read back, which costs as much as the conversion itself. */
+    juce::Image decodeRows (spng_ctx* ctx, const spng_ihdr& header)
+    {
+        if (spng_decode_image (ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
+            return {};
+
+        auto image = emptyImageFor (header, hasTransparency (ctx, header));
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        const auto rowBytes = (size_t) header.width * 4;
+        juce::HeapBlock<juce::uint8> row (rowBytes);
+
+        for (;;)
+        {
+            spng_row_info info {};
+
+            if (spng_get_row_info (ctx, &info) != 0 || info.row_num >= header.height)
+                return {};
+
+            const auto error = spng_decode_row (ctx, row.get(), rowBytes);
+
+            if (error != 0 && error != SPNG_EOI)
+                return {};
+
+            convertRow (row.get(), pixels.getLinePointer ((int) info.row_num), pixels.width, pixels.pixelStride, image.hasAlphaChannel());
+
+            if (error == SPNG_EOI)
+                return image;
+        }
+    }
+
+    /** Interlaced files come in passes, so they are decoded whole and then converted. */
+    juce::Image decodeWhole (spng_ctx* ctx, const spng_ihdr& header, size_t decodedSize)
+    {
+        juce::HeapBlock<juce::uint8> rgba;
+        rgba.allocate (decodedSize, false);
+
+        if (rgba == nullptr || spng_decode_image (ctx, rgba.get(), decodedSize, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0)
+            return {};
+
+        auto image = emptyImageFor (header, hasTransparency (ctx, header));
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
-        for (int y = 0; y < height; ++y)
-        {
-            const auto* source = rgba + (size_t) y * (size_t) width * 4;
-            auto* dest = pixels.getLinePointer (y);
-
-            for (int x = 0; x < width; ++x, source += 4, dest += pixels.pixelStride)
-            {
-                if (withAlpha)
-                {
-                    auto* pixel = reinterpret_cast<juce::PixelARGB*> (dest);
-                    pixel->setARGB (source[3], source[0], source[1], source[2]);
-                    pixel->premultiply();
-                }
-                else
-                {
-                    reinterpret_cast<juce::PixelRGB*> (dest)->setARGB (0, source[0], source[1], source[2]);
-                }
-            }
-        }
+        for (int y = 0; y < pixels.height; ++y)
+            convertRow (rgba.get() + (size_t) y * (size_t) header.width * 4, pixels.getLinePointer (y), pixels.width, pixels.pixelStride, image.hasAlphaChannel());
 
         return image;
     }
@@ -142,16 +196,10 @@ juce::Image decodePng (const void* data, size_t size)
     if (spng_decoded_image_size (ctx, SPNG_FMT_RGBA8, &decodedSize) != 0 || decodedSize != (size_t) header.width * header.height * 4)
         return {};
 
-    juce::HeapBlock<juce::uint8> rgba;
-    rgba.allocate (decodedSize, false);
+    if (header.interlace_method == SPNG_INTERLACE_NONE)
+        return decodeRows (ctx, header);
 
-    if (rgba == nullptr)
-        return {};
-
-    if (spng_decode_image (ctx, rgba.get(), decodedSize, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0)
-        return {};
-
-    return toJuceImage (rgba.get(), (int) header.width, (int) header.height, hasTransparency (ctx, header));
+    return decodeWhole (ctx, header, decodedSize);
 }
 
 juce::Image read (const juce::File& file)

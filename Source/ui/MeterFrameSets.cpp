@@ -27,6 +27,12 @@ void MeterFrameSets::update (bool bypassed, int frame, PanelScale scale)
     active (bypassed).updateWindow (frame, area.getWidth(), area.getHeight());
 }
 
+const void* MeterFrameSets::cachedPixels (bool bypassed, int frame) const
+{
+    const auto& set = bypassed ? vuOffFrames : vuOnFrames;
+    return set.getCachedFrame (frame).getPixelData();
+}
+
 void MeterFrameSets::draw (juce::Graphics& g, bool bypassed, int frame, PanelScale scale)
 {
     const auto area = meterArea (scale);

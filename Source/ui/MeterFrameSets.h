@@ -29,6 +29,10 @@ public:
     /** Keeps the active set at the given frame and the meter's size; the other is left as it is. */
     void update (bool bypassed, int frame, PanelScale);
 
+    /** Which image the set holds for a frame now, as an identity only (null when none):
+        painting draws exactly that image, so the meter looks the same while it stays. */
+    const void* cachedPixels (bool bypassed, int frame) const;
+
     /** Draws the active set's frame, if there is one. */
     void draw (juce::Graphics&, bool bypassed, int frame, PanelScale);
 

@@ -52,6 +52,21 @@ juce::Rectangle<float> ValuePopup::boxFor (juce::Rectangle<int> sliderBounds, fl
     return { x, y, boxWidth, boxHeight };
 }
 
+float ValuePopup::fontHeightFor (float scaleY)
+{
+    // What juce::Font::withHeight makes of it, without building a font (which allocates)
+    // at every tick.
+    return juce::jlimit (0.1f, 10000.0f, designFontHeight * scaleY);
+}
+
+juce::Rectangle<int> ValuePopup::areaFor (juce::Rectangle<int> sliderBounds, float scaleY, juce::Rectangle<int> wholeEditor)
+{
+    const auto box = boxFor (sliderBounds, 0.0f, fontHeightFor (scaleY), scaleY, wholeEditor.getWidth(), wholeEditor.getHeight());
+
+    // A pixel more above and below for the antialiased edge of the rounded box.
+    return box.withX ((float) wholeEditor.getX()).withWidth ((float) wholeEditor.getWidth()).getSmallestIntegerContainer().expanded (0, 1).getIntersection (wholeEditor);
+}
+
 void ValuePopup::draw (juce::Graphics& g, const juce::Slider& slider, const juce::RangedAudioParameter* parameter, float scaleY, juce::Rectangle<int> wholeEditor)
 {
     if (! isShownFor (slider))
@@ -59,7 +74,7 @@ void ValuePopup::draw (juce::Graphics& g, const juce::Slider& slider, const juce
 
     const auto text = textFor (slider, parameter);
 
-    g.setFont (g.getCurrentFont().withHeight (designFontHeight * scaleY));
+    g.setFont (g.getCurrentFont().withHeight (fontHeightFor (scaleY)));
     const auto font = g.getCurrentFont();
     const auto box = boxFor (slider.getBounds(), font.getStringWidthFloat (text), font.getHeight(), scaleY, wholeEditor.getWidth(), wholeEditor.getHeight());
 

@@ -22,6 +22,13 @@ struct ValuePopup
         ends at its right edge. */
     static juce::Rectangle<float> boxFor (juce::Rectangle<int> sliderBounds, float textWidth, float fontHeight, float scaleY, int editorWidth, int editorHeight);
 
+    /** The font height of the pop-up's text at a vertical scale. */
+    static float fontHeightFor (float scaleY);
+
+    /** The band across the editor that holds the slider's box whatever its text: the box
+        is always as high and at the same height, and only its width follows the text. */
+    static juce::Rectangle<int> areaFor (juce::Rectangle<int> sliderBounds, float scaleY, juce::Rectangle<int> wholeEditor);
+
     /** Draws the slider's pop-up, if it is shown. */
     static void draw (juce::Graphics&, const juce::Slider&, const juce::RangedAudioParameter*, float scaleY, juce::Rectangle<int> wholeEditor);
 };

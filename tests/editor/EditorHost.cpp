@@ -147,9 +147,6 @@ public:
         if (plugin == nullptr)
             return fail (error);
 
-        if (options.width > 0)
-            loadEditorSize (options.width, options.height);
-
         if (options.bypass)
             setParameter ("Bypass", 1.0f);
 
@@ -159,6 +156,17 @@ public:
         player->start();
 
         window = std::make_unique<EditorWindow> (plugin->createEditorIfNeeded());
+
+        // As a user drags the window's corner: the host's view resizes the plug-in's, which
+        // keeps its aspect ratio and limits. (The plug-in's size lives in its own state
+        // block, inside what the host saves, so the host cannot simply write it.)
+        if (options.width > 0 && options.height > 0)
+            if (auto* content = window->getContentComponent())
+                content->setSize (options.width, options.height);
+
+        // The size the editor really has, for whoever measures it.
+        juce::Timer::callAfterDelay (1000, [this]
+                                     { reportSize(); });
         juce::Timer::callAfterDelay (options.seconds * 1000, []
                                      { quit(); });
     }
@@ -178,18 +186,11 @@ private:
         quit();
     }
 
-    void loadEditorSize (int width, int height)
+    void reportSize()
     {
-        juce::MemoryBlock state;
-        plugin->getStateInformation (state);
-
-        if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
-        {
-            xml->setAttribute ("uiW", width);
-            xml->setAttribute ("uiH", height);
-            juce::AudioProcessor::copyXmlToBinary (*xml, state);
-            plugin->setStateInformation (state.getData(), (int) state.getSize());
-        }
+        if (window != nullptr)
+            if (auto* content = window->getContentComponent())
+                std::cout << "ambrel-editor-host: editor " << content->getWidth() << " x " << content->getHeight() << std::endl;
     }
 
     void setParameter (const juce::String& name, float value)

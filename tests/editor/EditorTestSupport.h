@@ -18,6 +18,9 @@ struct EditorTestAccess
     static void tick (Editor& e) { e.timerCallback(); }
     static ambrel::ui::PanelAnimation& animation (Editor& e) { return e.animation; }
     static ambrel::ui::MeterFrameSets& meterFrames (Editor& e) { return e.meterFrames; }
+
+    /** The areas the last tick asked the window to repaint. */
+    static const ambrel::ui::ChangedAreas& changedAreas (Editor& e) { return e.changedAreas; }
 };
 
 namespace edtest

@@ -6,6 +6,7 @@
 //   ambrel-artwork --composite FILE        the assembled panel as the editor shows it
 
 #include "Artwork.h"
+#include "FramePng.h"
 
 #include <functional>
 #include <iostream>
@@ -103,7 +104,7 @@ void writeMeterFrames (const art::Fonts& fonts, const juce::File& directory)
     const auto writeSet = [] (const art::MeterPainter& painter, const juce::File& folder, juce::String& error)
     {
         for (int i = 0; i < art::MeterPainter::numFrames && error.isEmpty(); ++i)
-            if (! art::writePng (painter.frame (i), frameFile (folder, i)))
+            if (! art::writePng (painter.frame (i), frameFile (folder, i), art::meterFrameEncoding))
                 error = "cannot write " + frameFile (folder, i).getFullPathName();
     };
 
