@@ -329,8 +329,11 @@ TEST (FaceplateLayers, TheFlickerPatchDarkensOnlyItsArea)
     EXPECT_TRUE (edtest::sameRegion (with, without, whole.withTrimmedTop (patch.getBottom())));
     EXPECT_TRUE (edtest::sameRegion (with, without, whole.withWidth (patch.getX())));
 
-    for (const auto& [alpha, area] : { std::pair<float, juce::Rectangle<int>> { 0.0f, patch }, { 0.3f, {} } })
+    for (const auto& [alphaToTry, areaToTry] : { std::pair<float, juce::Rectangle<int>> { 0.0f, patch }, { 0.3f, {} } })
     {
+        // Copies: a lambda may not capture a structured binding before C++20.
+        const auto alpha = alphaToTry;
+        const auto area = areaToTry;
         const auto none = paintedWith (94, 95, [&] (juce::Graphics& g)
                                        {
             layers.draw (g, lit, dark, 0.0f, whole);
