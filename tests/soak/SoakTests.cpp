@@ -8,6 +8,18 @@
 #include <iostream>
 #include <thread>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define AMBREL_SOAK_UNDER_ASAN 1
+#endif
+#endif
+
+#ifdef AMBREL_SOAK_UNDER_ASAN
+constexpr bool runsUnderAddressSanitizer = true;
+#else
+constexpr bool runsUnderAddressSanitizer = false;
+#endif
+
 TEST (Soak, ProgrammeWithAutomationAndBypassStaysFiniteBoundedAndAllocationFree)
 {
     soak::Settings settings;
@@ -41,7 +53,11 @@ TEST (Soak, ProgrammeWithAutomationAndBypassStaysFiniteBoundedAndAllocationFree)
     // warm-up, give or take what the message thread has in flight at that moment; the
     // resident size may move by a few pages of stack and page cache.
     EXPECT_LE (figures.heapAtEnd, figures.heapAfterWarmUp + 64 * 1024);
-    EXPECT_LE (figures.residentAtEnd, figures.residentAfterWarmUp + 4 * 1024 * 1024);
+
+    // AddressSanitizer keeps freed blocks in quarantine, so there the resident size grows
+    // with whatever the message thread frees; the heap figure above still holds.
+    if (! runsUnderAddressSanitizer)
+        EXPECT_LE (figures.residentAtEnd, figures.residentAfterWarmUp + 4 * 1024 * 1024);
 
     // The run did what it set out to: the leveler worked, and every path was taken.
     EXPECT_LT (figures.deepestMeterDb, -10.0f);
