@@ -88,21 +88,30 @@ struct MatchCase
 class RenderMatchesProcessor : public ::testing::TestWithParam<MatchCase>
 {
 protected:
+    /** Writes the case's input, renders it with the case's settings and block size, and
+        gives back the input as read; the rendered file is out. */
+    AudioFile renderTheCase()
+    {
+        const auto& c = GetParam();
+        writeAudio (in, makeBuffer (c.channels, c.numSamples, steppedNoise (c.rate)), c.rate, 32);
+
+        auto arguments = optionsFor (c.texts);
+        arguments.addArray ({ "--block", juce::String (c.blockSize) });
+        const auto result = renderWith (in, out, arguments);
+        EXPECT_TRUE (result.ok()) << result.error;
+        return readAudio (in);
+    }
+
     TempFolder folder;
+    const juce::File in = folder["in.wav"], out = folder["out.wav"];
 };
 
 TEST_P (RenderMatchesProcessor, BitForBitOnTheSameBlocks)
 {
     const auto& c = GetParam();
-    const auto in = folder["in.wav"], out = folder["out.wav"];
-    writeAudio (in, makeBuffer (c.channels, c.numSamples, steppedNoise (c.rate)), c.rate, 32);
-    const auto input = readAudio (in);
+    const auto input = renderTheCase();
+    ASSERT_FALSE (HasFailure());
 
-    auto arguments = optionsFor (c.texts);
-    arguments.addArray ({ "--block", juce::String (c.blockSize) });
-    const auto result = renderWith (in, out, arguments);
-
-    ASSERT_TRUE (result.ok()) << result.error;
     const auto output = readAudio (out);
     EXPECT_EQ (output.rate, c.rate);
     EXPECT_TRUE (output.isFloat);
@@ -112,13 +121,8 @@ TEST_P (RenderMatchesProcessor, BitForBitOnTheSameBlocks)
 TEST_P (RenderMatchesProcessor, WithinTenMillionthsOfTheReferencePass)
 {
     const auto& c = GetParam();
-    const auto in = folder["in.wav"], out = folder["out.wav"];
-    writeAudio (in, makeBuffer (c.channels, c.numSamples, steppedNoise (c.rate)), c.rate, 32);
-    const auto input = readAudio (in);
-
-    auto arguments = optionsFor (c.texts);
-    arguments.addArray ({ "--block", juce::String (c.blockSize) });
-    ASSERT_TRUE (renderWith (in, out, arguments).ok());
+    const auto input = renderTheCase();
+    ASSERT_FALSE (HasFailure());
 
     const auto output = readAudio (out).samples;
     const auto reference = processDirectly (input.samples, c.rate, c.blockSize, c.texts, Leveler::Form::reference);
