@@ -57,7 +57,9 @@ TEST (Soak, ProgrammeWithAutomationAndBypassStaysFiniteBoundedAndAllocationFree)
     // AddressSanitizer keeps freed blocks in quarantine, so there the resident size grows
     // with whatever the message thread frees; the heap figure above still holds.
     if (! runsUnderAddressSanitizer)
+    {
         EXPECT_LE (figures.residentAtEnd, figures.residentAfterWarmUp + 4 * 1024 * 1024);
+    }
 
     // The run did what it set out to: the leveler worked, and every path was taken.
     EXPECT_LT (figures.deepestMeterDb, -10.0f);
