@@ -185,8 +185,8 @@ ambrel::ui::PanelLook TallowAudioProcessorEditor::currentLook() const
     look.modeOn = modeButton.getToggleState();
     look.linkOn = stereoLinkButton.getToggleState();
     look.meterUnlit = bypassButton.getToggleState();
-    look.meterFrame = animation.meterFrame();
-    look.meterPixels = meterFrames.cachedPixels (look.meterUnlit, look.meterFrame);
+    look.meterPixels = meterFrames.cachedPixels (look.meterUnlit, animation.meterFrame());
+    look.meterChange = meterFrames.lastChange (look.meterUnlit, PanelScale (getWidth(), getHeight()));
 
     using ambrel::ui::ValuePopup;
     look.popupShown = { ValuePopup::isShownFor (peakReductionSlider), ValuePopup::isShownFor (hfEmphasisSlider), ValuePopup::isShownFor (gainSlider) };

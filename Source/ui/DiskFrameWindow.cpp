@@ -9,6 +9,7 @@ namespace ambrel::ui
 {
 DiskFrameWindow::~DiskFrameWindow()
 {
+    learner.reset();
     cache.clear();
 }
 
@@ -17,6 +18,12 @@ void DiskFrameWindow::setFolder (const juce::File& newFolder, int numberOfFrames
     folder = newFolder;
     numFrames = numberOfFrames;
     cache.clear();
+
+    learner.reset();
+    shownFrame.reset();
+    learntFrames = std::make_unique<LearntFrames> (numberOfFrames);
+    learner = std::make_unique<FrameLearner> (*learntFrames, [newFolder] (int index)
+                                              { return frameFile (newFolder, index); });
 }
 
 juce::File DiskFrameWindow::frameFile (const juce::File& folder, int frameIndex)
@@ -66,7 +73,7 @@ void DiskFrameWindow::updateWindow (int centreFrame, int width, int height)
         if (cache.contains (i))
             continue;
 
-        auto frame = loadScaled (i, width, height);
+        auto frame = loadCentre (i, width, height);
 
         if (frame.isValid())
             cache.set (i, frame);
@@ -82,6 +89,24 @@ void DiskFrameWindow::updateWindow (int centreFrame, int width, int height)
 
     for (auto key : evictionKeys)
         cache.remove (key);
+}
+
+juce::Image DiskFrameWindow::loadCentre (int frameIndex, int width, int height)
+{
+    if (learner == nullptr)
+        return loadScaled (frameIndex, width, height);
+
+    learner->want (frameIndex);
+
+    if (learntFrames->isLearnt (frameIndex))
+        return shownFrame.show (*learntFrames, frameIndex, width, height);
+
+    return loadScaled (frameIndex, width, height);
+}
+
+bool DiskFrameWindow::waitUntilFramesLearnt (int timeoutMs)
+{
+    return learner != nullptr && learner->waitUntilDone (timeoutMs);
 }
 
 juce::Image DiskFrameWindow::getFrame (int frameIndex, int width, int height)

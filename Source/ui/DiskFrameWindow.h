@@ -1,7 +1,7 @@
 // DiskFrameWindow, the editor's cache of meter frames read from numbered image files and scaled to one size.
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include "ShownFrame.h"
 
 namespace ambrel::ui
 {
@@ -9,6 +9,11 @@ namespace ambrel::ui
     Meter frames read from numbered image files ("0001.png" for frame 0) in one folder,
     each scaled once to the size the meter is drawn at, and kept only for a window of
     frames around the one shown. The editor knows it as TallowAudioProcessorEditor::DiskFrameWindow.
+
+    The window's centre frame is a ShownFrame: a FrameLearner decodes each file once, on its
+    own thread, and moving the needle then rescales only the pixels that differ, in the same
+    image. A frame not learnt yet, or that cannot join the set that way (its size differs
+    from the others'), is loaded and scaled on its own.
 */
 class DiskFrameWindow
 {
@@ -46,14 +51,28 @@ public:
     /** The cached image of a frame, or a null image; never loads. */
     juce::Image getCachedFrame (int frameIndex) const;
 
+    /** Waits until the learning thread has read every frame once (for tests and
+        benchmarks, which want the steady state); true when it has. */
+    bool waitUntilFramesLearnt (int timeoutMs);
+
+    /** How the centre frame's image last changed in place. */
+    const FrameChange& getLastChange() const noexcept { return shownFrame.getLastChange(); }
+
 private:
+    juce::Image loadCentre (int frameIndex, int width, int height);
+
     juce::File folder;
     int numFrames = 0;
-    int radius = 0;
+    // Only the centre frame is kept: it is the ShownFrame's image, which changes in place
+    // as the centre moves, so no other frame could share it.
+    static constexpr int radius = 0;
     int cachedWidth = -1;
     int cachedHeight = -1;
     juce::HashMap<int, juce::Image> cache;
     juce::Array<int> evictionKeys;
+    std::unique_ptr<LearntFrames> learntFrames;
+    std::unique_ptr<FrameLearner> learner; // writes learntFrames, so it goes first
+    ShownFrame shownFrame;
 
     JUCE_DECLARE_NON_COPYABLE (DiskFrameWindow)
 };

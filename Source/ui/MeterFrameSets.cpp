@@ -33,6 +33,18 @@ const void* MeterFrameSets::cachedPixels (bool bypassed, int frame) const
     return set.getCachedFrame (frame).getPixelData();
 }
 
+FrameChange MeterFrameSets::lastChange (bool bypassed, PanelScale scale) const
+{
+    const auto& set = bypassed ? vuOffFrames : vuOnFrames;
+    auto change = set.getLastChange();
+    const auto origin = meterArea (scale).getPosition();
+
+    for (auto& area : change.areas)
+        area += origin;
+
+    return change;
+}
+
 void MeterFrameSets::draw (juce::Graphics& g, bool bypassed, int frame, PanelScale scale)
 {
     const auto area = meterArea (scale);

@@ -33,6 +33,9 @@ public:
         painting draws exactly that image, so the meter looks the same while it stays. */
     const void* cachedPixels (bool bypassed, int frame) const;
 
+    /** How a set's frame image last changed in place, with its areas in editor pixels. */
+    FrameChange lastChange (bool bypassed, PanelScale) const;
+
     /** Draws the active set's frame, if there is one. */
     void draw (juce::Graphics&, bool bypassed, int frame, PanelScale);
 

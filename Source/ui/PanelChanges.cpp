@@ -63,7 +63,14 @@ void findChanges (const PanelLook& before, const PanelLook& now, const PanelArea
             changed.add (now.flickerArea);
     }
 
-    if (before.meterUnlit != now.meterUnlit || before.meterFrame != now.meterFrame || before.meterPixels != now.meterPixels)
+    // The same image changed in place by exactly one step names its own areas; anything
+    // else (another set, another image, changes missed between two looks) the whole meter.
+    if (before.meterUnlit != now.meterUnlit || before.meterPixels != now.meterPixels)
+        changed.add (areas.meter);
+    else if (now.meterChange.revision == before.meterChange.revision + 1)
+        for (const auto& area : now.meterChange)
+            changed.add (area);
+    else if (now.meterChange.revision != before.meterChange.revision)
         changed.add (areas.meter);
 
     for (size_t i = 0; i < (size_t) PanelLook::numKnobs; ++i)

@@ -1,7 +1,7 @@
 // PanelChanges: what a paint of the panel reads, and which parts of the picture differ between two ticks.
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include "ShownFrame.h"
 
 #include <array>
 
@@ -10,8 +10,8 @@ namespace ambrel::ui
 /**
     Everything painting reads, reduced to what tells whether a part of the picture looks
     different: the editor's size, the fade, the flicker patch, the knobs' frames, the
-    switches, the meter's frame (by index, set and the very image cached for it) and
-    whether each value pop-up is shown.
+    switches, the meter's frame (by set, the very image cached for it and how that image
+    last changed in place) and whether each value pop-up is shown.
 */
 struct PanelLook
 {
@@ -24,8 +24,8 @@ struct PanelLook
     std::array<int, numKnobs> knobFrames {};
     bool modeOn = false, linkOn = false;
     bool meterUnlit = false;
-    int meterFrame = -1;
     const void* meterPixels = nullptr; // identity of the frame image, never read through
+    FrameChange meterChange;           // its areas in editor pixels
     std::array<bool, numKnobs> popupShown {};
 
     /** The flicker patch as painting draws it: only with an opacity and an area. */
@@ -57,10 +57,11 @@ public:
 
     juce::RectangleList<int> toRectangleList() const;
 
+    // A tick changes at most the whole panel or: two flicker patches, the meter's bands,
+    // the lamp, three knobs, three pop-ups and two switches.
+    static constexpr int capacity = 11 + FrameChange::maxAreas;
+
 private:
-    // A tick changes at most the whole panel or: two flicker patches, the meter, the
-    // lamp, three knobs, three pop-ups and two switches.
-    static constexpr int capacity = 16;
     std::array<juce::Rectangle<int>, capacity> areas;
     int count = 0;
 };

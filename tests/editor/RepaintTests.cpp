@@ -34,7 +34,6 @@ PanelLook restingLook()
     PanelLook look;
     look.editorBounds = { 0, 0, 942, 948 };
     look.knobFrames = { 50, 0, 46 };
-    look.meterFrame = 60;
     static const int someFrame = 0;
     look.meterPixels = &someFrame; // an identity only
     return look;
@@ -72,7 +71,7 @@ TEST (ChangedAreas, MoreAreasThanItHoldsStillCoverEveryOne)
         added.add (area);
     }
 
-    EXPECT_LE (changed.size(), 16);
+    EXPECT_LE (changed.size(), ChangedAreas::capacity);
     const auto covered = changed.toRectangleList();
 
     for (const auto& area : added)
@@ -110,10 +109,24 @@ TEST (PanelChanges, EachChangeNamesTheAreaItsPartIsDrawnIn)
           { l.dimTarget = 1.0f; },
           [] (auto& a, auto&, auto&)
           { return Areas { a.lamp }; } },
-        { "needle on a new frame", [] (PanelLook& l)
-          { l.meterFrame = 61; },
+        { "meter image changed in place", [] (PanelLook& l)
+          {
+              l.meterChange.revision = 1;
+              l.meterChange.numAreas = 2;
+              l.meterChange.areas = { juce::Rectangle<int> (400, 400, 30, 20), { 420, 420, 50, 20 } }; },
+          [] (auto&, auto&, auto& now)
+          { return Areas { now.meterChange.areas[0], now.meterChange.areas[1] }; } },
+        { "meter image changed in place twice since", [] (PanelLook& l)
+          {
+              l.meterChange.revision = 2;
+              l.meterChange.numAreas = 1;
+              l.meterChange.areas[0] = { 400, 400, 30, 20 }; },
           [] (auto& a, auto&, auto&)
           { return Areas { a.meter }; } },
+        { "meter image changed in place to the same pixels", [] (PanelLook& l)
+          { l.meterChange.revision = 1; },
+          [] (auto&, auto&, auto&)
+          { return Areas {}; } },
         { "frame loaded for the same index", [] (PanelLook& l)
           { l.meterPixels = nullptr; },
           [] (auto& a, auto&, auto&)
@@ -328,11 +341,14 @@ TEST_P (PartialRepaint, ShowsWhatAWholeRepaintShowsAfterEveryTick)
     EXPECT_GT (ticksWithPatch, 10) << "the sequence must show the flicker";
 }
 
-TEST_P (PartialRepaint, AStillPanelRepaintsNothingAndAMovingNeedleOnlyTheMeter)
+TEST_P (PartialRepaint, AStillPanelRepaintsNothingAndAMovingNeedleOnlyPartsOfTheMeter)
 {
     processor->meterReductionDb = -6.0f;
     for (int i = 0; i < 60; ++i)
         Access::tick (*editor); // settled, with the flicker held off below
+
+    // Frames not learnt yet are loaded as images of their own, and each repaints the whole meter.
+    ASSERT_TRUE (Access::meterFrames (*editor).vuOnFrames.waitUntilFramesLearnt (20000));
 
     Access::animation (*editor).random.setSeed (1);
     // Long enough for the needle to return to 0 dB at its returning rate.
@@ -365,7 +381,13 @@ TEST_P (PartialRepaint, AStillPanelRepaintsNothingAndAMovingNeedleOnlyTheMeter)
         Access::animation (*editor).random.setSeed (calmSeed);
         Access::tick (*editor);
         const auto changes = listOf (Access::changedAreas (*editor));
-        EXPECT_EQ (changes, (std::vector<juce::Rectangle<int>> { meter })) << "moving tick " << i;
+        ASSERT_FALSE (changes.empty()) << "moving tick " << i;
+
+        for (const auto& area : changes)
+        {
+            EXPECT_TRUE (meter.contains (area)) << "moving tick " << i << ": " << area.toString();
+            EXPECT_LT (area.getWidth() * area.getHeight(), meter.getWidth() * meter.getHeight() / 4) << "moving tick " << i << ": " << area.toString();
+        }
     }
 }
 

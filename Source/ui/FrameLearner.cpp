@@ -1,0 +1,125 @@
+// LearntFrames and FrameLearner: publishing learnt frames to the message thread, and the learning thread's order of work.
+#include "FrameLearner.h"
+
+#include "FrameFileReader.h"
+
+namespace ambrel::ui
+{
+LearntFrames::LearntFrames (int numberOfFrames)
+    : deltas ((size_t) juce::jmax (0, numberOfFrames))
+    , states (std::make_unique<std::atomic<State>[]> (deltas.size()))
+{
+    for (size_t i = 0; i < deltas.size(); ++i)
+        states[i].store (State::unknown, std::memory_order_relaxed);
+}
+
+LearntFrames::State LearntFrames::stateOf (int frameIndex) const noexcept
+{
+    if (! juce::isPositiveAndBelow (frameIndex, getNumFrames()))
+        return State::refused;
+
+    return states[(size_t) frameIndex].load (std::memory_order_acquire);
+}
+
+void LearntFrames::publish (int frameIndex, State state)
+{
+    states[(size_t) frameIndex].store (state, std::memory_order_release);
+}
+
+bool LearntFrames::learn (int frameIndex, const juce::Image& decoded)
+{
+    if (! juce::isPositiveAndBelow (frameIndex, getNumFrames()))
+        return false;
+
+    if (! decoded.isValid())
+    {
+        publish (frameIndex, State::refused);
+        return false;
+    }
+
+    const auto frame = decoded.convertedToFormat (juce::Image::ARGB);
+
+    if (! reference.isValid())
+    {
+        reference = frame.createCopy();
+        deltas[(size_t) frameIndex] = FrameDelta();
+    }
+    else if (frame.getBounds() == reference.getBounds())
+    {
+        const juce::Image::BitmapData referencePixels (reference, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData framePixels (frame, juce::Image::BitmapData::readOnly);
+        deltas[(size_t) frameIndex] = FrameDelta::between (referencePixels, framePixels);
+    }
+    else
+    {
+        publish (frameIndex, State::refused);
+        return false;
+    }
+
+    publish (frameIndex, State::learnt);
+    return true;
+}
+
+//==============================================================================
+FrameLearner::FrameLearner (LearntFrames& learnt, std::function<juce::File (int)> fileForFrame)
+    : juce::Thread ("Ambrel frame learner")
+    , frames (learnt)
+    , fileOf (std::move (fileForFrame))
+    , read ((size_t) learnt.getNumFrames(), false)
+{
+}
+
+FrameLearner::~FrameLearner()
+{
+    // A frame takes a few milliseconds; the thread checks between frames.
+    stopThread (2000);
+}
+
+void FrameLearner::want (int frameIndex)
+{
+    wanted.store (frameIndex, std::memory_order_relaxed);
+
+    if (! started.exchange (true))
+        startThread (juce::Thread::Priority::low);
+}
+
+bool FrameLearner::waitUntilDone (int timeoutMs)
+{
+    return waitForThreadToExit (timeoutMs) && nearestUnread (0) < 0;
+}
+
+int FrameLearner::nearestUnread (int centre) const
+{
+    const auto numFrames = (int) read.size();
+
+    for (int distance = 0; distance < numFrames * 2; ++distance)
+    {
+        // centre, centre + 1, centre - 1, centre + 2, ...
+        const auto index = centre + ((distance & 1) != 0 ? (distance + 1) / 2 : -(distance / 2));
+
+        if (juce::isPositiveAndBelow (index, numFrames) && ! read[(size_t) index])
+            return index;
+    }
+
+    return -1;
+}
+
+// Frame files are outside input: FrameFileReader reads them safely. A file that is missing
+// or damaged is read once; the window then loads that frame on its own, as it always has.
+void FrameLearner::run()
+{
+    while (! threadShouldExit())
+    {
+        const auto index = nearestUnread (juce::jlimit (0, (int) read.size() - 1, wanted.load (std::memory_order_relaxed)));
+
+        if (index < 0)
+            return;
+
+        read[(size_t) index] = true;
+        const auto file = fileOf (index);
+
+        if (file.existsAsFile())
+            frames.learn (index, FrameFileReader::read (file));
+    }
+}
+} // namespace ambrel::ui

@@ -1,0 +1,85 @@
+// LearntFrames and FrameLearner: a set's meter frames decoded once, on a thread of their own, and kept as deltas against the first one.
+#pragma once
+
+#include "FrameDelta.h"
+
+#include <atomic>
+#include <memory>
+
+namespace ambrel::ui
+{
+/**
+    A set's frames, each kept as a FrameDelta against the first one learnt (the reference).
+
+    One thread learns (a FrameLearner's, or the caller's where nothing else runs); any other
+    may read a frame once isLearnt() says so: a frame's delta, and the reference before it,
+    are written before its state is published.
+*/
+class LearntFrames
+{
+public:
+    explicit LearntFrames (int numberOfFrames);
+
+    /** Keeps a decoded frame; false when it cannot join the set (it is null, or its size is
+        not the reference's), and it is then marked as refused. */
+    bool learn (int frameIndex, const juce::Image& decoded);
+
+    bool isLearnt (int frameIndex) const noexcept { return stateOf (frameIndex) == State::learnt; }
+    bool wasRefused (int frameIndex) const noexcept { return stateOf (frameIndex) == State::refused; }
+
+    /** Only for a frame that isLearnt(). */
+    const FrameDelta& getDelta (int frameIndex) const noexcept { return deltas[(size_t) frameIndex]; }
+
+    /** Only once some frame isLearnt(): every delta is against this image (ARGB). */
+    const juce::Image& getReference() const noexcept { return reference; }
+
+    int getNumFrames() const noexcept { return (int) deltas.size(); }
+
+private:
+    enum class State : juce::uint8
+    {
+        unknown,
+        learnt,
+        refused
+    };
+
+    State stateOf (int frameIndex) const noexcept;
+    void publish (int frameIndex, State);
+
+    std::vector<FrameDelta> deltas;
+    std::unique_ptr<std::atomic<State>[]> states;
+    juce::Image reference;
+};
+
+/**
+    Reads a set's frame files on a thread of its own, the frame the meter wants next first
+    and then the nearest to it, until each has been read once. Decoding a frame takes a few
+    milliseconds; the message thread then never does it, and a frame that is not learnt
+    yet is simply loaded the old way.
+*/
+class FrameLearner : private juce::Thread
+{
+public:
+    /** Learns the frames named by fileOf (for each index) into frames, which must outlive this. */
+    FrameLearner (LearntFrames& frames, std::function<juce::File (int)> fileOf);
+    ~FrameLearner() override;
+
+    /** The frame wanted now; the first call starts the thread. */
+    void want (int frameIndex);
+
+    /** Waits for every frame to have been read once; true when it has. */
+    bool waitUntilDone (int timeoutMs);
+
+private:
+    void run() override;
+    int nearestUnread (int centre) const;
+
+    LearntFrames& frames;
+    std::function<juce::File (int)> fileOf;
+    std::vector<bool> read; // by the learning thread only
+    std::atomic<int> wanted { 0 };
+    std::atomic<bool> started { false };
+
+    JUCE_DECLARE_NON_COPYABLE (FrameLearner)
+};
+} // namespace ambrel::ui

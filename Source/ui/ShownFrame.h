@@ -1,0 +1,62 @@
+// ShownFrame, the one meter frame on screen, moved from frame to frame by scaling again only the pixels that differ.
+#pragma once
+
+#include "FrameLearner.h"
+#include "ImageResampler.h"
+
+#include <array>
+#include <optional>
+
+namespace ambrel::ui
+{
+/** How the shown image last changed in place: a count of changes, and the few areas (in the
+    image's pixels) outside which it still holds what it held before that change. */
+struct FrameChange
+{
+    static constexpr int maxAreas = 4;
+
+    juce::uint32 revision = 0;
+    std::array<juce::Rectangle<int>, maxAreas> areas {};
+    int numAreas = 0;
+
+    const juce::Rectangle<int>* begin() const noexcept { return areas.data(); }
+    const juce::Rectangle<int>* end() const noexcept { return areas.data() + numAreas; }
+};
+
+/**
+    One image at the meter's size that shows one of a set's learnt frames.
+
+    Showing another frame undoes the old frame's pixels in a full-size copy of the source,
+    applies the new one's, and resamples only the part of the image those pixels reach; the
+    image then holds exactly what scaling the new frame's file would give. A tick with the
+    needle moving costs a fraction of a millisecond instead of a decode and a whole rescale,
+    and tells the editor which small areas of the meter to paint again.
+*/
+class ShownFrame
+{
+public:
+    /** Forgets the image and the frames it was made from. */
+    void reset();
+
+    /** Makes the image show a frame that frames.isLearnt() at width x height (at least
+        1 x 1). A new size gives a new image; otherwise the same image changes in place.
+        Every call until the next reset() must pass the same frames. */
+    const juce::Image& show (const LearntFrames& frames, int frameIndex, int width, int height);
+
+    const juce::Image& getImage() const noexcept { return image; }
+    const FrameChange& getLastChange() const noexcept { return lastChange; }
+
+private:
+    class ChangedRows;
+
+    void moveSourceTo (const LearntFrames&, int frameIndex);
+    void rescaleWhole (int width, int height);
+    void rescaleWhereChanged (const FrameDelta& from, const FrameDelta& to);
+
+    juce::Image source, image;
+    int sourceFrame = -1;
+    std::optional<ResampleGrid> grid;
+    std::vector<int> firstChanged, lastChanged;
+    FrameChange lastChange;
+};
+} // namespace ambrel::ui
