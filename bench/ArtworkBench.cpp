@@ -13,6 +13,11 @@
 // "decode/juce" is JUCE's PNG loader, "decode/spng" the editor's reader (libspng), on the
 // same files; "decode/spng/<encoding>" reads frames written in other PNG encodings, with
 // their size on disk beside the time.
+//
+// Today the editor decodes each frame once, on a thread of its own ("learn": decode and keep
+// the pixels where the frame differs from the first, per frame; a set is 201 of them), and
+// a tick with the needle moving only changes the shown image in place ("show/learnt": from
+// one frame to the next, as the needle moves at most tick by tick).
 
 #include "Artwork.h"
 #include "FramePng.h"
@@ -20,6 +25,7 @@
 #include "PluginEditor.h"
 #include "ui/FrameFileReader.h"
 #include "ui/ImageResampler.h"
+#include "ui/ShownFrame.h"
 
 #include <benchmark/benchmark.h>
 #include <spng.h>
@@ -234,6 +240,58 @@ void scaleOnlyLoadScaled (benchmark::State& state, const FrameFolder* frames, Si
         benchmark::DoNotOptimize (scaled.getPixelData());
     }
 }
+// Learning a frame: read, decode and keep what differs from the set's first frame.
+void learnFrame (benchmark::State& state, const FrameFolder* frames)
+{
+    const auto numFrames = frames->files.size();
+    auto learnt = std::make_unique<ambrel::ui::LearntFrames> (numFrames);
+    learnt->learn (0, ambrel::ui::FrameFileReader::read (frames->files[0]));
+    int next = 1;
+
+    for (auto _ : state)
+    {
+        if (next == numFrames)
+        {
+            state.PauseTiming();
+            learnt = std::make_unique<ambrel::ui::LearntFrames> (numFrames);
+            learnt->learn (0, ambrel::ui::FrameFileReader::read (frames->files[0]));
+            next = 1;
+            state.ResumeTiming();
+        }
+
+        learnt->learn (next, ambrel::ui::FrameFileReader::read (frames->files[next]));
+        ++next;
+    }
+}
+
+// A tick with the needle moving: the shown image goes from one learnt frame to the next.
+void showLearnt (benchmark::State& state, const art::Fonts* fonts, Size meter)
+{
+    constexpr int first = 40, count = 24;
+    const art::MeterPainter painter (*fonts, true, ambrel::panel::meterArea.width, ambrel::panel::meterArea.height);
+    ambrel::ui::LearntFrames learnt (art::MeterPainter::numFrames);
+
+    for (int i = first; i < first + count; ++i)
+        learnt.learn (i, painter.frame (i));
+
+    ambrel::ui::ShownFrame shown;
+    shown.show (learnt, first, meter.width, meter.height);
+    int step = 0;
+    double changedPixels = 0.0;
+
+    for (auto _ : state)
+    {
+        // Up and down through the frames, one at a time.
+        const auto phase = ++step % (2 * (count - 1));
+        const auto& image = shown.show (learnt, first + (phase < count ? phase : 2 * (count - 1) - phase), meter.width, meter.height);
+        benchmark::DoNotOptimize (image.getPixelData());
+
+        for (const auto& area : shown.getLastChange())
+            changedPixels += (double) area.getWidth() * area.getHeight();
+    }
+
+    state.counters["repainted_share"] = changedPixels / (double) juce::jmax (1, step) / ((double) meter.width * meter.height);
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -269,6 +327,13 @@ int main (int argc, char** argv)
             benchmark::RegisterBenchmark (("scale/pixman/" + sizes).toRawUTF8(), scaleOnly, frames, meter, Scale (ambrel::ui::PixmanResampler::fillAndCrop))->Unit (benchmark::kMillisecond);
         }
     }
+
+    // Learnt from files in the encoding the generator ships.
+    folders.push_back (std::make_unique<FrameFolder> (fonts, fileSizes[0], &art::meterFrameEncoding));
+    benchmark::RegisterBenchmark ((juce::String ("learn/") + fileSizes[0].name + "/" + art::meterFrameEncoding.name).toRawUTF8(), learnFrame, folders.back().get())->Unit (benchmark::kMillisecond);
+
+    for (const auto& meter : meterSizes)
+        benchmark::RegisterBenchmark ((juce::String ("show/learnt/") + meter.name).toRawUTF8(), showLearnt, &fonts, meter)->Unit (benchmark::kMillisecond);
 
     for (const auto& encoding : encodings)
     {

@@ -11,10 +11,11 @@
 // Sizes 706 x 711 (default), 942 x 948 (the design size: frames need no scaling) and
 // 1884 x 1896 (largest). The needle is still (a steady reduction) or sweeping (a new
 // reduction every tick, moving between about 2 and 14 dB and back, so nearly every tick
-// shows a new frame). While sweeping, JUCE's image cache is emptied at every tick, so each
-// new frame is read, decoded and scaled: the worst case, a needle on frames not shown in
-// the last 5 seconds. The meter frames are the artwork generator's own, in its encoding,
-// installed in a temporary home.
+// shows a new frame). The editor is measured once its frame learner has read every frame
+// (a second or so after it opens, on the learner's own thread), as it runs from then on;
+// until then a frame not learnt yet is read, decoded and scaled on the message thread,
+// which ambrel_artwork_bench's decode+scale/loadScaled measures. The meter frames are the
+// artwork generator's own, in its encoding, installed in a temporary home.
 
 #include "Artwork.h"
 #include "DirectPainter.h"
@@ -62,6 +63,9 @@ struct Setup
         // Let the needle settle on its frame and load it, as the running timer would.
         for (int i = 0; i < 40; ++i)
             Access::tick (*e);
+
+        auto& frames = Access::meterFrames (*e);
+        (bypassed ? frames.vuOffFrames : frames.vuOnFrames).waitUntilFramesLearnt (60000);
 
         return e;
     }
@@ -124,9 +128,6 @@ void tickAndPaint (benchmark::State& state, bool sweeping, bool whole)
     for (auto _ : state)
     {
         processor.meterReductionDb = reductionAt (tick++, sweeping);
-
-        if (sweeping)
-            juce::ImageCache::releaseUnusedImages();
 
         Access::tick (*editor);
         paintAsked (*editor, screen, whole);
