@@ -286,8 +286,8 @@ void showLearnt (benchmark::State& state, const art::Fonts* fonts, Size meter)
         const auto& image = shown.show (learnt, first + (phase < count ? phase : 2 * (count - 1) - phase), meter.width, meter.height);
         benchmark::DoNotOptimize (image.getPixelData());
 
-        for (const auto& area : shown.getLastChange())
-            changedPixels += (double) area.getWidth() * area.getHeight();
+        const auto& area = shown.getLastChange().area;
+        changedPixels += (double) area.getWidth() * area.getHeight();
     }
 
     state.counters["repainted_share"] = changedPixels / (double) juce::jmax (1, step) / ((double) meter.width * meter.height);

@@ -37,11 +37,7 @@ FrameChange MeterFrameSets::lastChange (bool bypassed, PanelScale scale) const
 {
     const auto& set = bypassed ? vuOffFrames : vuOnFrames;
     auto change = set.getLastChange();
-    const auto origin = meterArea (scale).getPosition();
-
-    for (auto& area : change.areas)
-        area += origin;
-
+    change.area += meterArea (scale).getPosition();
     return change;
 }
 

@@ -33,7 +33,7 @@ public:
         painting draws exactly that image, so the meter looks the same while it stays. */
     const void* cachedPixels (bool bypassed, int frame) const;
 
-    /** How a set's frame image last changed in place, with its areas in editor pixels. */
+    /** How a set's frame image last changed in place, with its area in editor pixels. */
     FrameChange lastChange (bool bypassed, PanelScale) const;
 
     /** Draws the active set's frame, if there is one. */

@@ -63,13 +63,12 @@ void findChanges (const PanelLook& before, const PanelLook& now, const PanelArea
             changed.add (now.flickerArea);
     }
 
-    // The same image changed in place by exactly one step names its own areas; anything
+    // The same image changed in place by exactly one step names its own area; anything
     // else (another set, another image, changes missed between two looks) the whole meter.
     if (before.meterUnlit != now.meterUnlit || before.meterPixels != now.meterPixels)
         changed.add (areas.meter);
     else if (now.meterChange.revision == before.meterChange.revision + 1)
-        for (const auto& area : now.meterChange)
-            changed.add (area);
+        changed.add (now.meterChange.area);
     else if (now.meterChange.revision != before.meterChange.revision)
         changed.add (areas.meter);
 

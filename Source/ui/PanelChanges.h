@@ -25,7 +25,7 @@ struct PanelLook
     bool modeOn = false, linkOn = false;
     bool meterUnlit = false;
     const void* meterPixels = nullptr; // identity of the frame image, never read through
-    FrameChange meterChange;           // its areas in editor pixels
+    FrameChange meterChange;           // its area in editor pixels
     std::array<bool, numKnobs> popupShown {};
 
     /** The flicker patch as painting draws it: only with an opacity and an area. */
@@ -57,9 +57,9 @@ public:
 
     juce::RectangleList<int> toRectangleList() const;
 
-    // A tick changes at most the whole panel or: two flicker patches, the meter's bands,
-    // the lamp, three knobs, three pop-ups and two switches.
-    static constexpr int capacity = 11 + FrameChange::maxAreas;
+    // A tick changes at most the whole panel or: two flicker patches, the meter, the
+    // lamp, three knobs, three pop-ups and two switches.
+    static constexpr int capacity = 16;
 
 private:
     std::array<juce::Rectangle<int>, capacity> areas;

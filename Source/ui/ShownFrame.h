@@ -4,23 +4,16 @@
 #include "FrameLearner.h"
 #include "ImageResampler.h"
 
-#include <array>
 #include <optional>
 
 namespace ambrel::ui
 {
-/** How the shown image last changed in place: a count of changes, and the few areas (in the
+/** How the shown image last changed in place: a count of changes, and the area (in the
     image's pixels) outside which it still holds what it held before that change. */
 struct FrameChange
 {
-    static constexpr int maxAreas = 4;
-
     juce::uint32 revision = 0;
-    std::array<juce::Rectangle<int>, maxAreas> areas {};
-    int numAreas = 0;
-
-    const juce::Rectangle<int>* begin() const noexcept { return areas.data(); }
-    const juce::Rectangle<int>* end() const noexcept { return areas.data() + numAreas; }
+    juce::Rectangle<int> area;
 };
 
 /**
@@ -30,7 +23,7 @@ struct FrameChange
     applies the new one's, and resamples only the part of the image those pixels reach; the
     image then holds exactly what scaling the new frame's file would give. A tick with the
     needle moving costs a fraction of a millisecond instead of a decode and a whole rescale,
-    and tells the editor which small areas of the meter to paint again.
+    and tells the editor which small area of the meter to paint again.
 */
 class ShownFrame
 {
@@ -47,7 +40,7 @@ public:
     const FrameChange& getLastChange() const noexcept { return lastChange; }
 
 private:
-    class ChangedRows;
+    class ChangedPixels;
 
     void moveSourceTo (const LearntFrames&, int frameIndex);
     void rescaleWhole (int width, int height);
@@ -56,7 +49,6 @@ private:
     juce::Image source, image;
     int sourceFrame = -1;
     std::optional<ResampleGrid> grid;
-    std::vector<int> firstChanged, lastChanged;
     FrameChange lastChange;
 };
 } // namespace ambrel::ui

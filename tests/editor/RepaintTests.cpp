@@ -112,15 +112,13 @@ TEST (PanelChanges, EachChangeNamesTheAreaItsPartIsDrawnIn)
         { "meter image changed in place", [] (PanelLook& l)
           {
               l.meterChange.revision = 1;
-              l.meterChange.numAreas = 2;
-              l.meterChange.areas = { juce::Rectangle<int> (400, 400, 30, 20), { 420, 420, 50, 20 } }; },
+              l.meterChange.area = { 400, 400, 30, 20 }; },
           [] (auto&, auto&, auto& now)
-          { return Areas { now.meterChange.areas[0], now.meterChange.areas[1] }; } },
+          { return Areas { now.meterChange.area }; } },
         { "meter image changed in place twice since", [] (PanelLook& l)
           {
               l.meterChange.revision = 2;
-              l.meterChange.numAreas = 1;
-              l.meterChange.areas[0] = { 400, 400, 30, 20 }; },
+              l.meterChange.area = { 400, 400, 30, 20 }; },
           [] (auto& a, auto&, auto&)
           { return Areas { a.meter }; } },
         { "meter image changed in place to the same pixels", [] (PanelLook& l)
@@ -238,14 +236,14 @@ TEST (ValuePopupArea, HoldsTheBoxForAnyTextInsideTheEditor)
 //==============================================================================
 namespace
 {
-/** Small frames, scaled up by the window: each shows its own needle angle. */
+/** Small frames, scaled up by the window: one face, each with its own needle angle. */
 void installNeedleFrames (const juce::File& folder, int first, int last)
 {
     for (int index = first; index <= last; ++index)
     {
         juce::Image frame (juce::Image::ARGB, 190, 135, true);
         juce::Graphics g (frame);
-        g.setColour (edtest::frameColour (index));
+        g.setColour (edtest::frameColour (0));
         g.fillRoundedRectangle (8.0f, 5.0f, 174.0f, 105.0f, 5.0f);
         g.setColour (juce::Colours::black);
         g.drawLine (juce::Line<float>::fromStartAndAngle ({ 95.0f, 125.0f }, 105.0f, juce::jmap ((float) index, 0.0f, 200.0f, 0.8f, -0.8f)), 1.5f);

@@ -1,4 +1,4 @@
-// Moving the meter's image from frame to frame by rescaling only what differs: the resampling grid's reach, the frame deltas, learning a set's frames, and a long walk of frames that must each equal a whole rescale, with every changed pixel inside the areas reported.
+// Moving the meter's image from frame to frame by rescaling only what differs: the resampling grid's reach, the frame deltas, learning a set's frames, and a long walk of frames that must each equal a whole rescale, with every changed pixel inside the area reported.
 #include "EditorTestSupport.h"
 
 #include "ui/FrameFileReader.h"
@@ -217,9 +217,7 @@ TEST (ShownFrame, EveryFrameShownEqualsAWholeRescaleAndItsChangesLieInTheAreasRe
 
             for (const auto& pixel : differingPixels (previous, image))
             {
-                const auto reported = change.revision == previousRevision + 1
-                                      && std::any_of (change.begin(), change.end(), [&] (auto area)
-                                                      { return area.contains (pixel); });
+                const auto reported = change.revision == previousRevision + 1 && change.area.contains (pixel);
                 ASSERT_TRUE (reported) << where << ": " << pixel.toString() << " changed unreported";
             }
         }
