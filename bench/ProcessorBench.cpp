@@ -16,6 +16,7 @@
 // x_realtime is seconds of audio per second of CPU. A narrower run:
 //   ambrel_processor_bench --benchmark_filter='48000/stereo/512$'
 
+#include "JuceBenchmarkMain.h"
 #include "PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -251,14 +252,5 @@ void registerAll()
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    registerAll();
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runJuceBenchmarks (argc, argv, registerAll);
 }

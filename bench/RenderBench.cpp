@@ -1,6 +1,7 @@
 // The offline renderer on a long file, as a multiple of real time: four minutes of stereo programme at 44.1 kHz (24-bit WAV) rendered to a 32-bit float WAV, with the leveler working and, as the baseline of the same run, bypassed (reading, copying and writing alone).
 // The files live in a temporary folder that is removed afterwards.
 
+#include "JuceBenchmarkMain.h"
 #include "Renderer.h"
 
 #include <benchmark/benchmark.h>
@@ -81,13 +82,5 @@ BENCHMARK_CAPTURE (renderLongFile, bypassed, "On")->Unit (benchmark::kMillisecon
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runJuceBenchmarks (argc, argv);
 }

@@ -160,36 +160,42 @@ TEST_P (HostBehaviour, EveryPrepareStartsAfreshAndReleaseIsHarmless)
     plugin->releaseResources();
 }
 
-TEST_P (HostBehaviour, BothBypassesToggledAtRandomBlockBoundaries)
-{
-    constexpr double rate = 48000.0;
-    auto plugin = host::load (GetParam(), rate, 512);
-    ASSERT_NE (plugin, nullptr);
-    plugin->prepareToPlay (rate, 512);
+//==============================================================================
+using RandomDriver = juce::AudioBuffer<float> (*) (juce::AudioPluginInstance&, const juce::AudioBuffer<float>&, juce::Random&);
 
-    juce::Random random (42);
-    const auto input = hostbehaviour::makeTestSignal (rate, 4.0);
-    const auto output = hostbehaviour::processWithRandomBypass (*plugin, input, random);
+/** Loads and prepares the plug-in, plays it the test signal through a driver that does
+    something at random between blocks, and checks what came out; the plug-in is returned
+    for any further checks. */
+std::unique_ptr<juce::AudioPluginInstance> playWithRandomDriver (Format format, double rate, double seconds, juce::int64 seed, RandomDriver drive)
+{
+    auto plugin = host::load (format, rate, 512);
+
+    if (plugin == nullptr)
+    {
+        ADD_FAILURE() << "the plug-in did not load";
+        return nullptr;
+    }
+
+    plugin->prepareToPlay (rate, 512);
+    juce::Random random (seed);
+    const auto input = hostbehaviour::makeTestSignal (rate, seconds);
+    const auto output = drive (*plugin, input, random);
 
     OutputCheck check;
     check.add (input, output);
     EXPECT_TRUE (check.passed()) << check.describe();
+    return plugin;
+}
+
+TEST_P (HostBehaviour, BothBypassesToggledAtRandomBlockBoundaries)
+{
+    playWithRandomDriver (GetParam(), 48000.0, 4.0, 42, hostbehaviour::processWithRandomBypass);
 }
 
 TEST_P (HostBehaviour, RandomAutomationInSmallSubBlocks)
 {
-    constexpr double rate = 44100.0;
-    auto plugin = host::load (GetParam(), rate, 512);
+    const auto plugin = playWithRandomDriver (GetParam(), 44100.0, 2.0, 7, hostbehaviour::processWithRandomAutomation);
     ASSERT_NE (plugin, nullptr);
-    plugin->prepareToPlay (rate, 512);
-
-    juce::Random random (7);
-    const auto input = hostbehaviour::makeTestSignal (rate, 2.0);
-    const auto output = hostbehaviour::processWithRandomAutomation (*plugin, input, random);
-
-    OutputCheck check;
-    check.add (input, output);
-    EXPECT_TRUE (check.passed()) << check.describe();
 
     for (auto* parameter : plugin->getParameters())
     {
