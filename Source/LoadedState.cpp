@@ -1,6 +1,8 @@
 // LoadedState: strict numbers, non-finite values left as they were, limits applied.
 #include "LoadedState.h"
 
+#include "DecimalText.h"
+
 namespace LoadedState
 {
 namespace
@@ -8,55 +10,16 @@ namespace
     const juce::Identifier idProperty { "id" };
     const juce::Identifier valueProperty { "value" };
 
-    constexpr int maximumExponentDigits = 4;
-
-    bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
-
-    /** Moves past a run of digits and says whether there was at least one. */
-    bool skipDigits (juce::String::CharPointerType& p) noexcept
-    {
-        const auto start = p;
-
-        while (isDigit (*p))
-            ++p;
-
-        return p != start;
-    }
-
+    /** A sign, digits with at most one decimal point, an exponent of one to four digits,
+        and nothing else. */
     bool isPlainDecimal (const juce::String& text) noexcept
     {
-        auto p = text.getCharPointer();
+        const auto shape = DecimalText::scan (text.getCharPointer());
 
-        if (*p == '+' || *p == '-')
-            ++p;
-
-        auto hasDigits = skipDigits (p);
-
-        if (*p == '.')
-        {
-            ++p;
-            hasDigits = skipDigits (p) || hasDigits;
-        }
-
-        if (! hasDigits)
+        if (! shape.hasDigits || ! shape.end.isEmpty())
             return false;
 
-        if (*p == 'e' || *p == 'E')
-        {
-            ++p;
-
-            if (*p == '+' || *p == '-')
-                ++p;
-
-            // JUCE's reader overflows an int on an exponent of ten digits; four reach
-            // far past any finite double already.
-            const auto exponentStart = p;
-
-            if (! skipDigits (p) || p - exponentStart > maximumExponentDigits)
-                return false;
-        }
-
-        return p.isEmpty();
+        return ! shape.hasExponent || (shape.exponentDigits > 0 && ! shape.hasLongExponent());
     }
 } // namespace
 

@@ -1,45 +1,19 @@
 // The six parameters' layout, mappings and text forms.
 #include "Parameters.h"
 
+#include "DecimalText.h"
+
 #include <cmath>
 
 namespace Parameters
 {
 namespace
 {
-    /** True when the number at the start of the text has an exponent of more than four
-        digits: JUCE's reader overflows an int on ten, and four reach past any float. */
-    bool hasLongExponent (const juce::String& text)
-    {
-        auto p = text.getCharPointer().findEndOfWhitespace();
-
-        if (*p == '+' || *p == '-')
-            ++p;
-
-        while (p.isDigit() || *p == '.')
-            ++p;
-
-        if (*p != 'e' && *p != 'E')
-            return false;
-
-        ++p;
-
-        if (*p == '+' || *p == '-')
-            ++p;
-
-        int digits = 0;
-
-        for (; p.isDigit(); ++p)
-            ++digits;
-
-        return digits > 4;
-    }
-
     /** The number a text starts with ("-10.0 dB" gives -10), limited to +-1e6; 0 for a text
         that spells none, and for "nan", which JUCE reads as a number. */
     float readLeadingNumber (const juce::String& text)
     {
-        if (hasLongExponent (text))
+        if (DecimalText::scan (text.getCharPointer().findEndOfWhitespace()).hasLongExponent())
             return 0.0f;
 
         auto p = text.getCharPointer();
