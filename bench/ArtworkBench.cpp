@@ -247,6 +247,7 @@ void learnFrame (benchmark::State& state, const FrameFolder* frames)
     auto learnt = std::make_unique<ambrel::ui::LearntFrames> (numFrames);
     learnt->learn (0, ambrel::ui::FrameFileReader::read (frames->files[0]));
     int next = 1;
+    double keptPixels = 0.0;
 
     for (auto _ : state)
     {
@@ -260,8 +261,12 @@ void learnFrame (benchmark::State& state, const FrameFolder* frames)
         }
 
         learnt->learn (next, ambrel::ui::FrameFileReader::read (frames->files[next]));
+        keptPixels += (double) learnt->getDelta (next).getNumPixels();
         ++next;
     }
+
+    // What a learnt frame keeps, in kB of pixels.
+    state.counters["kept_kB"] = keptPixels * 4.0 / 1000.0 / (double) juce::jmax ((juce::int64) 1, (juce::int64) state.iterations());
 }
 
 // A tick with the needle moving: the shown image goes from one learnt frame to the next.
