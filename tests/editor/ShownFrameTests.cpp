@@ -41,7 +41,8 @@ juce::Image needleFrame (int index, int width = 190, int height = 135)
 
     g.setColour (juce::Colours::black);
     const auto angle = juce::jmap ((float) index, 0.0f, 200.0f, 0.8f, -0.8f);
-    g.drawLine (juce::Line<float>::fromStartAndAngle ({ width / 2.0f, height - 10.0f }, height * 0.75f, angle), 1.7f);
+    const auto w = (float) width, h = (float) height;
+    g.drawLine (juce::Line<float>::fromStartAndAngle ({ w / 2.0f, h - 10.0f }, h * 0.75f, angle), 1.7f);
     return frame;
 }
 
