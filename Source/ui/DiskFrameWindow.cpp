@@ -5,6 +5,8 @@
 #include "ImageResampler.h"
 #include "PanelLayout.h"
 
+#include <algorithm>
+
 namespace ambrel::ui
 {
 DiskFrameWindow::~DiskFrameWindow()
@@ -70,25 +72,42 @@ void DiskFrameWindow::updateWindow (int centreFrame, int width, int height)
 
     for (auto i = lo; i <= hi; ++i)
     {
-        if (cache.contains (i))
+        if (find (i) != nullptr)
             continue;
 
         auto frame = loadCentre (i, width, height);
 
         if (frame.isValid())
-            cache.set (i, frame);
+            keep (i, frame);
     }
 
-    // Removing while iterating would upset the iterator, so collect the keys first, into
-    // storage kept from tick to tick: a tick that loads nothing allocates nothing.
-    evictionKeys.clearQuick();
+    // Erasing keeps the vector's storage: a tick that moves the needle allocates nothing.
+    cache.erase (std::remove_if (cache.begin(), cache.end(), [lo, hi] (const CachedFrame& c)
+                                 { return c.index < lo || c.index > hi; }),
+                 cache.end());
+}
 
-    for (juce::HashMap<int, juce::Image>::Iterator it (cache); it.next();)
-        if (it.getKey() < lo || it.getKey() > hi)
-            evictionKeys.add (it.getKey());
+const juce::Image* DiskFrameWindow::find (int frameIndex) const
+{
+    for (const auto& c : cache)
+        if (c.index == frameIndex)
+            return &c.image;
 
-    for (auto key : evictionKeys)
-        cache.remove (key);
+    return nullptr;
+}
+
+void DiskFrameWindow::keep (int frameIndex, const juce::Image& image)
+{
+    for (auto& c : cache)
+    {
+        if (c.index == frameIndex)
+        {
+            c.image = image;
+            return;
+        }
+    }
+
+    cache.push_back ({ frameIndex, image });
 }
 
 juce::Image DiskFrameWindow::loadCentre (int frameIndex, int width, int height)
@@ -111,13 +130,13 @@ bool DiskFrameWindow::waitUntilFramesLearnt (int timeoutMs)
 
 juce::Image DiskFrameWindow::getFrame (int frameIndex, int width, int height)
 {
-    if (cache.contains (frameIndex))
-        return cache[frameIndex];
+    if (const auto* cached = find (frameIndex))
+        return *cached;
 
     auto frame = loadScaled (frameIndex, width, height);
 
     if (frame.isValid())
-        cache.set (frameIndex, frame);
+        keep (frameIndex, frame);
 
     return frame;
 }
@@ -126,8 +145,8 @@ juce::Array<int> DiskFrameWindow::getCachedFrameIndices() const
 {
     juce::Array<int> keys;
 
-    for (juce::HashMap<int, juce::Image>::Iterator it (cache); it.next();)
-        keys.add (it.getKey());
+    for (const auto& c : cache)
+        keys.add (c.index);
 
     keys.sort();
     return keys;
@@ -135,6 +154,7 @@ juce::Array<int> DiskFrameWindow::getCachedFrameIndices() const
 
 juce::Image DiskFrameWindow::getCachedFrame (int frameIndex) const
 {
-    return cache[frameIndex];
+    const auto* cached = find (frameIndex);
+    return cached != nullptr ? *cached : juce::Image();
 }
 } // namespace ambrel::ui

@@ -3,6 +3,8 @@
 
 #include "ShownFrame.h"
 
+#include <vector>
+
 namespace ambrel::ui
 {
 /**
@@ -18,7 +20,7 @@ namespace ambrel::ui
 class DiskFrameWindow
 {
 public:
-    DiskFrameWindow() = default;
+    DiskFrameWindow() { cache.reserve (4); }
     ~DiskFrameWindow();
 
     /** Points the window at a folder of numberOfFrames frames and forgets what it held. */
@@ -60,6 +62,8 @@ public:
 
 private:
     juce::Image loadCentre (int frameIndex, int width, int height);
+    const juce::Image* find (int frameIndex) const;
+    void keep (int frameIndex, const juce::Image&);
 
     juce::File folder;
     int numFrames = 0;
@@ -68,8 +72,14 @@ private:
     static constexpr int radius = 0;
     int cachedWidth = -1;
     int cachedHeight = -1;
-    juce::HashMap<int, juce::Image> cache;
-    juce::Array<int> evictionKeys;
+    // The centre frame, and any other that painting fetched since the last update.
+    struct CachedFrame
+    {
+        int index;
+        juce::Image image;
+    };
+
+    std::vector<CachedFrame> cache;
     std::unique_ptr<LearntFrames> learntFrames;
     std::unique_ptr<FrameLearner> learner; // writes learntFrames, so it goes first
     ShownFrame shownFrame;

@@ -439,3 +439,37 @@ TEST (EditorTickAllocations, NoneInSteadyStateApartFromFrameLoads)
 
     EXPECT_EQ (Access::animation (*editor).dimLevel, 1.0f);
 }
+
+TEST (EditorTickAllocations, NoneWithTheNeedleMovingOverLearntFrames)
+{
+    edtest::ScopedHome home;
+    installNeedleFrames (home.meterFolder ("VUOn"), 0, 200);
+    installNeedleFrames (home.meterFolder ("VUOff"), 0, 0);
+
+    auto processor = edtest::processorWithStoredSize (706, 711);
+    auto editor = edtest::openEditor (*processor);
+    Access::tick (*editor);
+    ASSERT_TRUE (Access::meterFrames (*editor).vuOnFrames.waitUntilFramesLearnt (20000));
+
+    // A first sweep shows each frame once, at the editor's size.
+    const auto sweep = [&] (int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            processor->meterReductionDb = -12.0f * (float) (i % 40) / 40.0f;
+            Access::tick (*editor);
+        }
+    };
+
+    sweep (80);
+    const auto revisionBefore = Access::meterFrames (*editor).lastChange (false, ambrel::ui::PanelScale (706, 711)).revision;
+
+    {
+        ScopedAllocationCounter counter;
+        sweep (120);
+        EXPECT_EQ (counter.count(), 0u) << "lit, needle moving over learnt frames";
+    }
+
+    const auto revisionAfter = Access::meterFrames (*editor).lastChange (false, ambrel::ui::PanelScale (706, 711)).revision;
+    EXPECT_GT (revisionAfter - revisionBefore, 60u) << "the needle must have moved on most ticks";
+}
