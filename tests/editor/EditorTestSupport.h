@@ -128,6 +128,33 @@ inline void writeSolidFrame (const juce::File& folder, int index, int width, int
 
 //==============================================================================
 /** A processor whose stored editor size is set as a loaded state would set it. */
+/** A meter-like frame: a translucent face with a scale, and an anti-aliased needle at an
+    angle set by the frame's index (0 to 200). */
+inline juce::Image needleFrame (int index, int width = 190, int height = 135)
+{
+    juce::Image frame (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (frame);
+    const auto w = (float) width, h = (float) height;
+    g.setColour (juce::Colours::wheat.withAlpha (0.9f));
+    g.fillRoundedRectangle (4.0f, 3.0f, w - 8.0f, h - 6.0f, 6.0f);
+    g.setColour (juce::Colours::darkred);
+
+    for (int tick = 0; tick <= 10; ++tick)
+        g.fillRect ((float) (15 + tick * (width - 30) / 10), 12.0f, 1.5f, 8.0f);
+
+    g.setColour (juce::Colours::black);
+    const auto angle = juce::jmap ((float) index, 0.0f, 200.0f, 0.8f, -0.8f);
+    g.drawLine (juce::Line<float>::fromStartAndAngle ({ w / 2.0f, h - 10.0f }, h * 0.75f, angle), 1.7f);
+    return frame;
+}
+
+/** Needle frames first to last, as the frame files of a set in folder. */
+inline void writeNeedleFrames (const juce::File& folder, int first, int last, int width = 190, int height = 135)
+{
+    for (int index = first; index <= last; ++index)
+        writePng (needleFrame (index, width, height), frameFile (folder, index));
+}
+
 inline std::unique_ptr<TallowAudioProcessor> processorWithStoredSize (int width, int height)
 {
     auto p = test::makeProcessor();
@@ -182,5 +209,11 @@ inline int largestDifference (const juce::Image& a, const juce::Image& b, juce::
 inline bool sameRegion (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
     return largestDifference (a, b, area) == 0;
+}
+
+/** The same size and the same pixels. */
+inline bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    return sameRegion (a, b, a.getBounds());
 }
 } // namespace edtest

@@ -5,6 +5,8 @@
 #include "ui/PanelChanges.h"
 #include "ui/ValuePopup.h"
 
+#include <optional>
+
 using Access = EditorTestAccess;
 using ambrel::ui::ChangedAreas;
 using ambrel::ui::PanelAreas;
@@ -236,20 +238,22 @@ TEST (ValuePopupArea, HoldsTheBoxForAnyTextInsideTheEditor)
 //==============================================================================
 namespace
 {
-/** Small frames, scaled up by the window: one face, each with its own needle angle. */
-void installNeedleFrames (const juce::File& folder, int first, int last)
+/** An editor of the given size over small needle frames, which the window scales up: the
+    lit set's frames 0 to lastLitFrame and the unlit set's frame 0. */
+struct EditorOverNeedleFrames
 {
-    for (int index = first; index <= last; ++index)
+    EditorOverNeedleFrames (int lastLitFrame, juce::Point<int> size)
     {
-        juce::Image frame (juce::Image::ARGB, 190, 135, true);
-        juce::Graphics g (frame);
-        g.setColour (edtest::frameColour (0));
-        g.fillRoundedRectangle (8.0f, 5.0f, 174.0f, 105.0f, 5.0f);
-        g.setColour (juce::Colours::black);
-        g.drawLine (juce::Line<float>::fromStartAndAngle ({ 95.0f, 125.0f }, 105.0f, juce::jmap ((float) index, 0.0f, 200.0f, 0.8f, -0.8f)), 1.5f);
-        edtest::writePng (frame, edtest::frameFile (folder, index));
+        edtest::writeNeedleFrames (home.meterFolder ("VUOn"), 0, lastLitFrame);
+        edtest::writeNeedleFrames (home.meterFolder ("VUOff"), 0, 0);
+        processor = edtest::processorWithStoredSize (size.x, size.y);
+        editor = edtest::openEditor (*processor);
     }
-}
+
+    edtest::ScopedHome home;
+    std::unique_ptr<TallowAudioProcessor> processor;
+    std::unique_ptr<TallowAudioProcessorEditor> editor; // goes before the processor
+};
 
 /** The window after the tick: what it showed, painted again only inside the areas the tick named. */
 void paintChanges (TallowAudioProcessorEditor& editor, juce::Image& screen)
@@ -269,15 +273,14 @@ class PartialRepaint : public ::testing::TestWithParam<juce::Point<int>>
 protected:
     void SetUp() override
     {
-        installNeedleFrames (home.meterFolder ("VUOn"), 0, 200);
-        installNeedleFrames (home.meterFolder ("VUOff"), 0, 0);
-        processor = edtest::processorWithStoredSize (GetParam().x, GetParam().y);
-        editor = edtest::openEditor (*processor);
+        panel.emplace (200, GetParam());
+        processor = panel->processor.get();
+        editor = panel->editor.get();
         ASSERT_EQ (editor->getBounds().getBottomRight(), GetParam());
         screen = edtest::render (*editor);
     }
 
-    void TearDown() override { editor.reset(); }
+    void TearDown() override { panel.reset(); }
 
     /** One timer tick and the repaint it asks for; the window must then show what a
         whole repaint shows. */
@@ -289,9 +292,9 @@ protected:
         EXPECT_EQ (edtest::largestDifference (screen, edtest::render (*editor), screen.getBounds()), 0) << moment << ", tick " << ticks;
     }
 
-    edtest::ScopedHome home;
-    std::unique_ptr<TallowAudioProcessor> processor;
-    std::unique_ptr<TallowAudioProcessorEditor> editor;
+    std::optional<EditorOverNeedleFrames> panel;
+    TallowAudioProcessor* processor = nullptr;
+    TallowAudioProcessorEditor* editor = nullptr;
     juce::Image screen;
     int ticks = 0;
 };
@@ -398,12 +401,9 @@ INSTANTIATE_TEST_SUITE_P (Sizes,
 //==============================================================================
 TEST (EditorTickAllocations, NoneInSteadyStateApartFromFrameLoads)
 {
-    edtest::ScopedHome home;
-    installNeedleFrames (home.meterFolder ("VUOn"), 0, 0);
-    installNeedleFrames (home.meterFolder ("VUOff"), 0, 0);
-
-    auto processor = edtest::processorWithStoredSize (706, 711);
-    auto editor = edtest::openEditor (*processor);
+    EditorOverNeedleFrames panel (0, { 706, 711 });
+    auto& processor = panel.processor;
+    auto& editor = panel.editor;
     Access::animation (*editor).random.setSeed (77);
 
     // The first ticks load frame 0 of the lit set.
@@ -442,12 +442,9 @@ TEST (EditorTickAllocations, NoneInSteadyStateApartFromFrameLoads)
 
 TEST (EditorTickAllocations, NoneWithTheNeedleMovingOverLearntFrames)
 {
-    edtest::ScopedHome home;
-    installNeedleFrames (home.meterFolder ("VUOn"), 0, 200);
-    installNeedleFrames (home.meterFolder ("VUOff"), 0, 0);
-
-    auto processor = edtest::processorWithStoredSize (706, 711);
-    auto editor = edtest::openEditor (*processor);
+    EditorOverNeedleFrames panel (200, { 706, 711 });
+    auto& processor = panel.processor;
+    auto& editor = panel.editor;
     Access::tick (*editor);
     ASSERT_TRUE (Access::meterFrames (*editor).vuOnFrames.waitUntilFramesLearnt (20000));
 

@@ -26,26 +26,6 @@ juce::Image noise (int width, int height, juce::int64 seed)
     return image;
 }
 
-/** A meter-like frame: a face with a scale and a translucent edge, and a needle at an angle
-    set by the frame's index, anti-aliased. */
-juce::Image needleFrame (int index, int width = 190, int height = 135)
-{
-    juce::Image frame (juce::Image::ARGB, width, height, true);
-    juce::Graphics g (frame);
-    g.setColour (juce::Colours::wheat.withAlpha (0.9f));
-    g.fillRoundedRectangle (4.0f, 3.0f, (float) width - 8.0f, (float) height - 6.0f, 6.0f);
-    g.setColour (juce::Colours::darkred);
-
-    for (int tick = 0; tick <= 10; ++tick)
-        g.fillRect ((float) (15 + tick * (width - 30) / 10), 12.0f, 1.5f, 8.0f);
-
-    g.setColour (juce::Colours::black);
-    const auto angle = juce::jmap ((float) index, 0.0f, 200.0f, 0.8f, -0.8f);
-    const auto w = (float) width, h = (float) height;
-    g.drawLine (juce::Line<float>::fromStartAndAngle ({ w / 2.0f, h - 10.0f }, h * 0.75f, angle), 1.7f);
-    return frame;
-}
-
 using Pixels = juce::Image::BitmapData;
 
 /** Every pixel where a and b differ, in a's bounds. */
@@ -59,11 +39,6 @@ std::vector<juce::Point<int>> differingPixels (const juce::Image& a, const juce:
                 found.push_back ({ x, y });
 
     return found;
-}
-
-bool sameImage (const juce::Image& a, const juce::Image& b)
-{
-    return a.getBounds() == b.getBounds() && differingPixels (a, b).empty();
 }
 
 struct GridCase
@@ -124,7 +99,7 @@ TEST (ResampleGrid, ChangedSourcePixelsReachOnlyTheAreaThatReadsThem)
                 grid.resample (source, result, reach, heard);
             }
 
-            EXPECT_TRUE (sameImage (partly, expected)) << where;
+            EXPECT_TRUE (edtest::sameImage (partly, expected)) << where;
 
             const auto differing = differingPixels (scaledBefore, expected);
             for (const auto& pixel : differing)
@@ -139,8 +114,8 @@ TEST (ResampleGrid, ChangedSourcePixelsReachOnlyTheAreaThatReadsThem)
 
 TEST (FrameDelta, HoldsOnlyWhatDiffersAndUndoesItExactly)
 {
-    const auto reference = needleFrame (0);
-    const auto frame = needleFrame (140);
+    const auto reference = edtest::needleFrame (0);
+    const auto frame = edtest::needleFrame (140);
     const Pixels referencePixels (reference, Pixels::readOnly);
     const Pixels framePixels (frame, Pixels::readOnly);
 
@@ -165,12 +140,12 @@ TEST (FrameDelta, HoldsOnlyWhatDiffersAndUndoesItExactly)
         const Pixels targetPixels (target, Pixels::readWrite);
         delta.applyTo (targetPixels);
     }
-    EXPECT_TRUE (sameImage (target, frame));
+    EXPECT_TRUE (edtest::sameImage (target, frame));
     {
         const Pixels targetPixels (target, Pixels::readWrite);
         delta.restore (referencePixels, targetPixels);
     }
-    EXPECT_TRUE (sameImage (target, reference));
+    EXPECT_TRUE (edtest::sameImage (target, reference));
 }
 
 TEST (ShownFrame, EveryFrameShownEqualsAWholeRescaleAndItsChangesLieInTheAreasReported)
@@ -179,7 +154,7 @@ TEST (ShownFrame, EveryFrameShownEqualsAWholeRescaleAndItsChangesLieInTheAreasRe
     std::vector<juce::Image> frames;
 
     for (int i = 0; i < numFrames; ++i)
-        frames.push_back (needleFrame (i));
+        frames.push_back (edtest::needleFrame (i));
 
     LearntFrames learnt (numFrames);
     ShownFrame shown;
@@ -208,7 +183,7 @@ TEST (ShownFrame, EveryFrameShownEqualsAWholeRescaleAndItsChangesLieInTheAreasRe
 
         const auto image = shown.show (learnt, frame, size.width, size.height);
         const auto where = "step " + std::to_string (step) + ", frame " + std::to_string (frame);
-        ASSERT_TRUE (sameImage (image, ImageResampler::fillAndCrop (frames[(size_t) frame], size.width, size.height))) << where;
+        ASSERT_TRUE (edtest::sameImage (image, ImageResampler::fillAndCrop (frames[(size_t) frame], size.width, size.height))) << where;
 
         const auto& change = shown.getLastChange();
 
@@ -234,20 +209,20 @@ TEST (LearntFrames, RefusesFramesThatCannotJoinTheSet)
 
     EXPECT_FALSE (learnt.learn (0, {})) << "null image";
     EXPECT_TRUE (learnt.wasRefused (0));
-    EXPECT_FALSE (learnt.learn (10, needleFrame (10))) << "index past the set";
-    EXPECT_FALSE (learnt.learn (-1, needleFrame (1))) << "negative index";
-    ASSERT_TRUE (learnt.learn (3, needleFrame (3)));
-    EXPECT_FALSE (learnt.learn (4, needleFrame (4, 191, 135))) << "another size";
+    EXPECT_FALSE (learnt.learn (10, edtest::needleFrame (10))) << "index past the set";
+    EXPECT_FALSE (learnt.learn (-1, edtest::needleFrame (1))) << "negative index";
+    ASSERT_TRUE (learnt.learn (3, edtest::needleFrame (3)));
+    EXPECT_FALSE (learnt.learn (4, edtest::needleFrame (4, 191, 135))) << "another size";
     EXPECT_TRUE (learnt.wasRefused (4));
     EXPECT_FALSE (learnt.isLearnt (4));
     EXPECT_FALSE (learnt.isLearnt (5) || learnt.wasRefused (5)) << "never offered";
 
     // An opaque frame (RGB) joins a set of the same size.
-    const auto opaque = needleFrame (5).convertedToFormat (juce::Image::RGB);
+    const auto opaque = edtest::needleFrame (5).convertedToFormat (juce::Image::RGB);
     ASSERT_TRUE (learnt.learn (5, opaque));
 
     ShownFrame shown;
-    EXPECT_TRUE (sameImage (shown.show (learnt, 5, 100, 80), ImageResampler::fillAndCrop (opaque, 100, 80)));
+    EXPECT_TRUE (edtest::sameImage (shown.show (learnt, 5, 100, 80), ImageResampler::fillAndCrop (opaque, 100, 80)));
 }
 
 TEST (FrameLearner, ReadsEveryFrameFileOnceOnItsOwnThread)
@@ -258,10 +233,10 @@ TEST (FrameLearner, ReadsEveryFrameFileOnceOnItsOwnThread)
 
     for (int index = 0; index < 12; ++index)
         if (index != 4) // missing
-            edtest::writePng (needleFrame (index * 15), fileOf (index));
+            edtest::writePng (edtest::needleFrame (index * 15), fileOf (index));
 
     fileOf (7).replaceWithText ("not a picture");
-    edtest::writePng (needleFrame (8, 100, 100), fileOf (8));
+    edtest::writePng (edtest::needleFrame (8, 100, 100), fileOf (8));
 
     LearntFrames learnt (12);
     {
@@ -280,7 +255,7 @@ TEST (FrameLearner, ReadsEveryFrameFileOnceOnItsOwnThread)
 
     // The wanted frame was read first, so it is the reference.
     const auto nine = ambrel::ui::FrameFileReader::read (fileOf (9));
-    EXPECT_TRUE (sameImage (learnt.getReference(), nine.convertedToFormat (juce::Image::ARGB)));
+    EXPECT_TRUE (edtest::sameImage (learnt.getReference(), nine.convertedToFormat (juce::Image::ARGB)));
     EXPECT_EQ (learnt.getDelta (9).getNumPixels(), 0u);
 }
 
@@ -291,7 +266,7 @@ TEST (FrameLearner, StopsWhenDestroyedBeforeItIsDone)
     { return edtest::frameFile (temp.folder, index); };
 
     for (int index = 0; index < 201; ++index)
-        edtest::writePng (needleFrame (index, 380, 270), fileOf (index));
+        edtest::writePng (edtest::needleFrame (index, 380, 270), fileOf (index));
 
     // Reading them all takes a few hundred milliseconds; the learner stops between two.
     LearntFrames learnt (201);

@@ -66,9 +66,10 @@ bool loadPreset (host::Format format, juce::AudioPluginInstance& plugin, const F
     return true;
 }
 
-/** Every parameter as far from the preset's value as it goes, and run, so that the
-    plug-in holds these before the preset is loaded. */
-void moveAwayFrom (juce::AudioPluginInstance& plugin, const FactoryPreset& preset)
+/** Calls use (parameter, its name, the table's text for it, the stored value that text
+    stands for) for each of the preset's six settings, as the host sees the parameters. */
+template <typename Use>
+void forEachSetting (juce::AudioPluginInstance& plugin, const FactoryPreset& preset, Use&& use)
 {
     const auto settings = presets::settingsOf (preset);
 
@@ -77,9 +78,16 @@ void moveAwayFrom (juce::AudioPluginInstance& plugin, const FactoryPreset& prese
         const auto name = host::expectedParameters[i].name;
         auto* parameter = host::findParameter (plugin, name);
         ASSERT_NE (parameter, nullptr) << name;
-        parameter->setValueNotifyingHost (host::storedValueFor (name, settings[i].text) < 0.5f ? 1.0f : 0.0f);
+        use (*parameter, name, settings[i].text, host::storedValueFor (name, settings[i].text));
     }
+}
 
+/** Every parameter as far from the preset's value as it goes, and run, so that the
+    plug-in holds these before the preset is loaded. */
+void moveAwayFrom (juce::AudioPluginInstance& plugin, const FactoryPreset& preset)
+{
+    forEachSetting (plugin, preset, [] (juce::AudioProcessorParameter& parameter, const auto&, const auto&, float stored)
+                    { parameter.setValueNotifyingHost (stored < 0.5f ? 1.0f : 0.0f); });
     processSilentBlock (plugin);
 }
 
@@ -87,15 +95,8 @@ void moveAwayFrom (juce::AudioPluginInstance& plugin, const FactoryPreset& prese
     text-to-value conversion. */
 void expectTheTablesValues (juce::AudioPluginInstance& plugin, const FactoryPreset& preset)
 {
-    const auto settings = presets::settingsOf (preset);
-
-    for (size_t i = 0; i < settings.size(); ++i)
-    {
-        const auto name = host::expectedParameters[i].name;
-        auto* parameter = host::findParameter (plugin, name);
-        ASSERT_NE (parameter, nullptr) << name;
-        EXPECT_NEAR (parameter->getValue(), host::storedValueFor (name, settings[i].text), 1.0e-6f) << name << " should be " << settings[i].text;
-    }
+    forEachSetting (plugin, preset, [] (juce::AudioProcessorParameter& parameter, const auto& name, const auto& text, float stored)
+                    { EXPECT_NEAR (parameter.getValue(), stored, 1.0e-6f) << name << " should be " << text; });
 }
 
 juce::String presetLabel (const juce::String& name)

@@ -4,6 +4,7 @@
 // data ends the run with a report; the plain build runs the same checks without it.
 
 #include "ThreadHarness.h"
+#include "editor/EditorTestSupport.h"
 #include "ui/DiskFrameWindow.h"
 #include "ui/FrameFileReader.h"
 #include "ui/ImageResampler.h"
@@ -69,47 +70,12 @@ TEST (Threads, AudioHostAndMessageThreadsAtOnce)
 }
 
 //==============================================================================
-namespace
-{
-/** A small set of frames: one face, a needle at an angle set by the index. */
-void writeNeedleFrames (const juce::File& folder, int numFrames)
-{
-    for (int index = 0; index < numFrames; ++index)
-    {
-        juce::Image frame (juce::Image::ARGB, 120, 80, true);
-        {
-            juce::Graphics g (frame);
-            g.fillAll (juce::Colours::wheat);
-            g.setColour (juce::Colours::black);
-            const auto angle = juce::jmap ((float) index, 0.0f, (float) numFrames - 1.0f, 0.8f, -0.8f);
-            g.drawLine (juce::Line<float>::fromStartAndAngle ({ 60.0f, 75.0f }, 60.0f, angle), 1.5f);
-        }
-
-        juce::FileOutputStream out (ambrel::ui::DiskFrameWindow::frameFile (folder, index));
-        juce::PNGImageFormat().writeImageToStream (frame, out);
-    }
-}
-
-bool sameImage (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
-                return false;
-
-    return true;
-}
-} // namespace
-
 TEST (Threads, MeterFramesLearntWhileTheNeedleMoves)
 {
     constexpr int numFrames = 201, width = 90, height = 61;
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ambrel-thread-frames", {}, false);
-    folder.createDirectory();
-    writeNeedleFrames (folder, numFrames);
+    edtest::TemporaryFolder temp;
+    const auto& folder = temp.folder;
+    edtest::writeNeedleFrames (folder, 0, numFrames - 1, 120, 80);
 
     // Closed while its learner is still reading: the learner stops and nothing is left behind.
     {
@@ -130,7 +96,7 @@ TEST (Threads, MeterFramesLearntWhileTheNeedleMoves)
         window.updateWindow (frame, width, height);
 
         const auto expected = ambrel::ui::ImageResampler::fillAndCrop (ambrel::ui::FrameFileReader::read (ambrel::ui::DiskFrameWindow::frameFile (folder, frame)), width, height);
-        mismatches += sameImage (window.getCachedFrame (frame), expected) ? 0 : 1;
+        mismatches += edtest::sameImage (window.getCachedFrame (frame), expected) ? 0 : 1;
 
         learnt = learnt || window.waitUntilFramesLearnt (0);
         ASSERT_LT (moves, 100000) << "the frames were never all learnt";
@@ -138,5 +104,4 @@ TEST (Threads, MeterFramesLearntWhileTheNeedleMoves)
 
     std::cout << "[ threads  ] " << moves << " needle moves while and after the frames were learnt" << std::endl;
     EXPECT_EQ (mismatches, 0);
-    folder.deleteRecursively();
 }
