@@ -99,7 +99,7 @@ juce::Rectangle<int> ResampleGrid::resultAreaReading (juce::Rectangle<int> sourc
 /*  The same sums as JUCE's 4-pixel average of a premultiplied ARGB source, in two passes: the
     two source rows are blended into exact sums per channel, then pairs of those along each
     result row, with one rounding at the end, so the result matches a Graphics draw with high
-    resampling quality. writeRow gets each result pixel's two channel pairs, rounded and
+    resampling quality. writePixel gets each result pixel's two channel pairs, rounded and
     ready to shift out. */
 template <typename PixelWriter>
 void ResampleGrid::resampleRows (const juce::Image::BitmapData& src, juce::Rectangle<int> area, PixelWriter&& writePixel)

@@ -26,8 +26,6 @@ public:
     /** A source mapped onto the result by an axis-aligned placement (a scale and a translation). */
     ResampleGrid (int sourceWidth, int sourceHeight, int resultWidth, int resultHeight, const juce::AffineTransform& placement);
 
-    int getSourceWidth() const noexcept { return sourceWidth; }
-    int getSourceHeight() const noexcept { return sourceHeight; }
     juce::Rectangle<int> getResultBounds() const noexcept { return { (int) columns.size(), (int) rows.size() }; }
 
     /** The smallest area of the result whose pixels read any source pixel of sourceArea;
@@ -59,12 +57,12 @@ private:
     static SampleSpan sampleSpan (float sourcePosition, int sourceSize);
     static juce::Range<int> linesReading (const std::vector<SampleSpan>& spans, juce::Range<int> sourceLines);
 
-    template <typename RowWriter>
-    void resampleRows (const juce::Image::BitmapData& source, juce::Rectangle<int> resultArea, RowWriter&& writeRow);
+    template <typename PixelWriter>
+    void resampleRows (const juce::Image::BitmapData& source, juce::Rectangle<int> resultArea, PixelWriter&& writePixel);
 
     int sourceWidth, sourceHeight;
     std::vector<SampleSpan> columns, rows;
-    std::vector<juce::uint64> evenSums, oddSums, newPixels;
+    std::vector<juce::uint64> evenSums, oddSums;
 };
 
 /** One-off scaling, for a frame scaled once. */

@@ -1,7 +1,7 @@
 // PanelChanges: what a paint of the panel reads, and which parts of the picture differ between two ticks.
 #pragma once
 
-#include "ShownFrame.h"
+#include "FrameChange.h"
 
 #include <array>
 

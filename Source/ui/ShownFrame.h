@@ -1,6 +1,7 @@
 // ShownFrame, the one meter frame on screen, moved from frame to frame by scaling again only the pixels that differ.
 #pragma once
 
+#include "FrameChange.h"
 #include "FrameLearner.h"
 #include "ImageResampler.h"
 
@@ -8,14 +9,6 @@
 
 namespace ambrel::ui
 {
-/** How the shown image last changed in place: a count of changes, and the area (in the
-    image's pixels) outside which it still holds what it held before that change. */
-struct FrameChange
-{
-    juce::uint32 revision = 0;
-    juce::Rectangle<int> area;
-};
-
 /**
     One image at the meter's size that shows one of a set's learnt frames.
 
@@ -36,7 +29,6 @@ public:
         Every call until the next reset() must pass the same frames. */
     const juce::Image& show (const LearntFrames& frames, int frameIndex, int width, int height);
 
-    const juce::Image& getImage() const noexcept { return image; }
     const FrameChange& getLastChange() const noexcept { return lastChange; }
 
 private:
