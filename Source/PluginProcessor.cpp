@@ -114,7 +114,13 @@ void TallowAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     const auto channels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
     bypassFade.prepare (currentSampleRate, Parameters::isOn (readRaw (bypassParam)), channels, maximumExpectedSamplesPerBlock);
     leveler.prepare (currentSampleRate);
+    reset();
+}
 
+void TallowAudioProcessor::reset()
+{
+    leveler.reset();
+    bypassFade.reset (Parameters::isOn (readRaw (bypassParam)));
     meterReductionDb.store (0.0f, std::memory_order_relaxed);
 }
 

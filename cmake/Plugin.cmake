@@ -51,8 +51,7 @@ if (AMBREL_SANITIZED)
 endif()
 
 if (TARGET Ambrel_LV2)
-    include (cmake/Lv2Client.cmake)     # JUCE's LV2 client, patched to reset on activate and report values
-    include (cmake/Lv2Bundle.cmake)     # corrections to the Turtle JUCE writes into the bundle
+    include (cmake/Lv2Adapter.cmake)    # the project's own LV2 adapter in place of JUCE's client
 endif()
 
 target_compile_definitions (Ambrel

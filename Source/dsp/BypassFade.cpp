@@ -11,12 +11,17 @@ int BypassFade::fadeLengthFor (float sampleRate) noexcept
 void BypassFade::prepare (float sampleRate, bool bypassed, int numChannels, int maximumBlockSize)
 {
     fadeLength = fadeLengthFor (sampleRate);
+    reset (bypassed);
+
+    dryBuffer.setSize (numChannels, juce::jmax (1, maximumBlockSize), false, false, true);
+}
+
+void BypassFade::reset (bool bypassed) noexcept
+{
     fadeRemaining = 0;
     fadeDirection = 0;
     bypassTarget = bypassed;
     bypassActive = bypassed;
-
-    dryBuffer.setSize (numChannels, juce::jmax (1, maximumBlockSize), false, false, true);
 }
 
 void BypassFade::setTarget (bool bypassed, float sampleRate) noexcept

@@ -15,6 +15,10 @@ public:
         switch without a fade. Before any prepare, the fade length is worked out here. */
     void setTarget (bool bypassed, float sampleRate) noexcept;
 
+    /** Ends any fade and settles on the given side at once, keeping the storage prepare
+        made: safe on the audio thread. */
+    void reset (bool bypassed) noexcept;
+
     /** True once a fade into bypass has ended: the block passes untouched and the leveling
         rests. */
     bool isFullyBypassed() const noexcept { return bypassActive && fadeRemaining == 0; }

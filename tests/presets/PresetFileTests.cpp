@@ -1,10 +1,12 @@
 // The preset files as the formats keep them: the state block they carry, the LV2 Turtle
 // and manifest, and the .vstpreset container.
 
-#include "Lv2Presets.h"
+#include "PluginProcessor.h"
 #include "PrintPreset.h"
 #include "TestHelpers.h"
 #include "Vst3Presets.h"
+#include "lv2/Lv2Ports.h"
+#include "lv2/Lv2Turtle.h"
 
 namespace
 {
@@ -56,23 +58,40 @@ TEST_P (PresetState, LoadsTheTablesValuesAndKeepsTheEditorSize)
     EXPECT_FALSE (xml->hasAttribute ("uiH"));
 }
 
-TEST_P (PresetState, TravelsInTheLv2TurtleAsTheWrapperStoresIt)
+std::unique_ptr<juce::AudioProcessor> freshProcessor()
 {
-    // JUCE's LV2 wrapper restores the state from its own base-64 text under <URI:StateString>.
+    return std::make_unique<TallowAudioProcessor>();
+}
+
+TEST_P (PresetState, IsAnLv2PresetOfPortValuesThatGiveTheTablesValues)
+{
+    // Every LV2 host applies a preset's port values itself; each must store exactly what
+    // the table's text gives the parameter.
     const auto& preset = GetParam();
-    const auto ttl = lv2presets::presetsTurtle();
-    const auto subject = "<" + lv2presets::presetUri (preset) + ">";
+    const auto ttl = ambrel::lv2::presetsTurtle (freshProcessor);
+    const auto subject = "<" JucePlugin_LV2URI "/presets/" + presets::slugOf (preset) + ">";
+    ASSERT_EQ (ttl.indexOf (subject), ttl.lastIndexOf (subject)) << subject;
     ASSERT_TRUE (ttl.contains (subject));
 
     const auto entry = ttl.fromFirstOccurrenceOf (subject, false, false).upToFirstOccurrenceOf ("] .", false, false);
     EXPECT_TRUE (entry.contains ("a pset:Preset ;"));
     EXPECT_TRUE (entry.contains ("lv2:appliesTo <" JucePlugin_LV2URI "> ;"));
     EXPECT_TRUE (entry.contains ("rdfs:label \"" + juce::String (preset.name) + "\" ;"));
+    EXPECT_FALSE (entry.contains ("state:state")) << "a preset leaves the editor's size alone";
 
-    const auto stateText = entry.fromFirstOccurrenceOf (JucePlugin_LV2URI ":StateString> \"", false, false).upToFirstOccurrenceOf ("\"", false, false);
-    juce::MemoryBlock decoded;
-    ASSERT_TRUE (decoded.fromBase64Encoding (stateText)) << stateText;
-    EXPECT_EQ (decoded, presetfiles::stateBlockFor (preset));
+    TallowAudioProcessor expected;
+    presets::applyFactoryPreset (preset, expected);
+
+    for (const auto& port : ambrel::lv2::parameterPorts())
+    {
+        const auto symbol = juce::String ("lv2:symbol \"") + port.symbol + "\" ;";
+        ASSERT_TRUE (entry.contains (symbol)) << symbol;
+        const auto valueText = entry.fromFirstOccurrenceOf (symbol, false, false).fromFirstOccurrenceOf ("pset:value ", false, false).upToFirstOccurrenceOf ("\n", false, false);
+        const auto stored = port.storedFor ((float) valueText.getDoubleValue());
+
+        ASSERT_TRUE (stored.has_value()) << valueText;
+        EXPECT_EQ (*stored, expected.parameters.getParameter (port.symbol)->getValue()) << port.symbol << " = " << valueText;
+    }
 }
 
 TEST_P (PresetState, IsTheComponentChunkOfItsVstPreset)
@@ -115,38 +134,16 @@ TEST (VstPresetClass, NamesTheComponentInThirtyTwoHexDigits)
 }
 
 //==============================================================================
-// The manifest as JUCE's helper writes it for this plug-in.
-const juce::String generatedManifest = "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
-                                       "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
-                                       "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
-                                       "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
-                                       "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
-                                       "@prefix xsd:   <http://www.w3.org/2001/XMLSchema#> .\n"
-                                       "\n"
-                                       "<" JucePlugin_LV2URI ">\n"
-                                       "\ta lv2:Plugin ;\n"
-                                       "\tlv2:binary <Marrow%20Ambrel.so> ;\n"
-                                       "\trdfs:seeAlso <dsp.ttl> .\n"
-                                       "\n"
-                                       "<" JucePlugin_LV2URI ":UI>\n"
-                                       "\ta ui:X11UI ;\n"
-                                       "\tlv2:binary <Marrow%20Ambrel.so> ;\n"
-                                       "\trdfs:seeAlso <ui.ttl> .\n"
-                                       "\n"
-                                       "<" JucePlugin_LV2URI ":preset1>\n"
-                                       "\ta pset:Preset ;\n"
-                                       "\tlv2:appliesTo <" JucePlugin_LV2URI "> ;\n"
-                                       "\trdfs:label \"Default\" ;\n"
-                                       "\tstate:state [ <" JucePlugin_LV2URI ":Program> \"0\"^^xsd:int ; ] .\n"
-                                       "\n";
-
-TEST (Lv2Manifest, ListsEveryPresetOnceAndPointsAtPresetsTtl)
+TEST (Lv2Manifest, ListsThePluginItsEditorAndEveryPresetOnce)
 {
-    const auto manifest = lv2presets::manifestWithPresets (generatedManifest);
+    const auto manifest = ambrel::lv2::manifestTurtle ("Marrow Ambrel.so");
+
+    EXPECT_TRUE (manifest.contains ("<" JucePlugin_LV2URI ">\n\ta lv2:Plugin ;\n\tlv2:binary <Marrow%20Ambrel.so> ;"));
+    EXPECT_TRUE (manifest.contains ("<" JucePlugin_LV2URI ":UI>\n\ta ui:X11UI ;"));
 
     for (const auto& preset : presets::factoryPresets)
     {
-        const auto subject = "<" + lv2presets::presetUri (preset) + ">";
+        const auto subject = "<" JucePlugin_LV2URI "/presets/" + presets::slugOf (preset) + ">";
         EXPECT_EQ (manifest.indexOf (subject), manifest.lastIndexOf (subject)) << subject;
 
         const auto entry = manifest.fromFirstOccurrenceOf (subject, false, false).upToFirstOccurrenceOf (" .", true, false);
@@ -154,29 +151,6 @@ TEST (Lv2Manifest, ListsEveryPresetOnceAndPointsAtPresetsTtl)
         EXPECT_TRUE (entry.contains ("lv2:appliesTo <" JucePlugin_LV2URI "> ;")) << entry;
         EXPECT_TRUE (entry.contains ("rdfs:seeAlso <presets.ttl> .")) << entry;
     }
-}
-
-TEST (Lv2Manifest, KeepsThePluginAndEditorAndDropsTheProgramPreset)
-{
-    const auto manifest = lv2presets::manifestWithPresets (generatedManifest);
-
-    EXPECT_TRUE (manifest.startsWith (generatedManifest.upToFirstOccurrenceOf ("<" JucePlugin_LV2URI ":preset1>", false, false).trimEnd()));
-    EXPECT_FALSE (manifest.contains (":preset1>"));
-    EXPECT_FALSE (manifest.contains (":Program>"));
-    EXPECT_EQ (manifest.indexOf ("rdfs:label \"Default\""), -1) << "the label belongs in presets.ttl, once";
-}
-
-TEST (Lv2Manifest, WritingAgainChangesNothing)
-{
-    const auto once = lv2presets::manifestWithPresets (generatedManifest);
-    EXPECT_EQ (lv2presets::manifestWithPresets (once), once);
-
-    // Another tool's statement appended after ours survives a rerun, and ours stays whole.
-    const auto withOther = once + "\n<urn:other> <urn:says> \"so\" .\n";
-    const auto again = lv2presets::manifestWithPresets (withOther);
-    EXPECT_TRUE (again.contains ("<urn:other> <urn:says> \"so\" ."));
-    EXPECT_EQ (again.indexOf ("# Factory presets"), again.lastIndexOf ("# Factory presets"));
-    EXPECT_EQ (lv2presets::manifestWithPresets (again), again);
 }
 
 //==============================================================================

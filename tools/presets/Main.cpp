@@ -1,18 +1,17 @@
-// ambrel-presets: writes the factory presets in the formats' own files, at build time.
+// ambrel-presets: writes the factory presets as .vstpreset files, at build time (the LV2
+// bundle writes its own, as port values, with the rest of its Turtle).
 //
-//   ambrel-presets --lv2 BUNDLE     BUNDLE/presets.ttl, listed in BUNDLE/manifest.ttl
 //   ambrel-presets --vst3 FOLDER    FOLDER/<preset name>.vstpreset
 
-#include "Lv2Presets.h"
 #include "Vst3Presets.h"
 
 #include <cstdio>
 
 int main (int argc, char* argv[])
 {
-    if (argc != 3 || (juce::String (argv[1]) != "--lv2" && juce::String (argv[1]) != "--vst3"))
+    if (argc != 3 || juce::String (argv[1]) != "--vst3")
     {
-        std::fputs ("usage: ambrel-presets --lv2 BUNDLE | --vst3 FOLDER\n", stderr);
+        std::fputs ("usage: ambrel-presets --vst3 FOLDER\n", stderr);
         return 2;
     }
 
@@ -20,8 +19,7 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juce;
 
     const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[2]));
-    const auto result = juce::String (argv[1]) == "--lv2" ? lv2presets::writePresets (target)
-                                                          : vst3presets::writePresets (target);
+    const auto result = vst3presets::writePresets (target);
 
     if (result.failed())
     {

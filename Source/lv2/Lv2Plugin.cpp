@@ -1,0 +1,237 @@
+// The LV2 instance: ports read at each run, the reset on activation, the audio in pieces, the state as text.
+#include "Lv2Plugin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+namespace ambrel::lv2
+{
+Plugin::Plugin (std::unique_ptr<juce::AudioProcessor> processorToUse, double sampleRate, int maximumBlockIn, const LV2_URID_Map& map)
+    : processor (std::move (processorToUse))
+    , maximumBlock (maximumBlockIn > 0 ? maximumBlockIn : defaultMaximumBlock)
+    , stateKeyUrid (map.map (map.handle, stateKey().toRawUTF8()))
+    , stringUrid (map.map (map.handle, LV2_ATOM__String))
+    , sequenceUrid (map.map (map.handle, LV2_ATOM__Sequence))
+{
+    jassert (processor != nullptr);
+
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        parameters[i] = dynamic_cast<juce::RangedAudioParameter*> (processor->getParameters()[(int) i]);
+        jassert (parameters[i] != nullptr && parameters[i]->getParameterID() == parameterPorts()[i].symbol);
+        seenPortValues[i].store (parameterPorts()[i].portValueFor (parameters[i]->getValue()));
+    }
+
+    processor->enableAllBuses();
+    processor->setRateAndBufferSizeDetails (sampleRate, maximumBlock);
+    processor->prepareToPlay (sampleRate, maximumBlock);
+    scratch.setSize (numAudioChannels, maximumBlock);
+}
+
+Plugin::~Plugin()
+{
+    processor->releaseResources();
+}
+
+juce::String Plugin::stateKey()
+{
+    return JucePlugin_LV2URI ":StateString";
+}
+
+void Plugin::connect (uint32_t port, void* data) noexcept
+{
+    namespace Index = PortIndex;
+
+    if (port < Index::audioOut)
+        audioIn[port - Index::audioIn] = static_cast<const float*> (data);
+    else if (port < Index::firstParameter)
+        audioOut[port - Index::audioOut] = static_cast<float*> (data);
+    else if (port < Index::eventsIn)
+        parameterPortData[port - Index::firstParameter] = static_cast<const float*> (data);
+    else if (port == Index::eventsIn)
+        eventsIn = static_cast<const LV2_Atom_Sequence*> (data);
+    else if (port == Index::eventsOut)
+        eventsOut = static_cast<LV2_Atom_Sequence*> (data);
+    else if (port == Index::latency)
+        latency = static_cast<float*> (data);
+    else if (port == Index::freeWheeling)
+        freeWheeling = static_cast<const float*> (data);
+    else if (port == Index::enabled)
+        enabled = static_cast<const float*> (data);
+}
+
+void Plugin::activate() noexcept
+{
+    resetRequested.store (true, std::memory_order_release);
+}
+
+void Plugin::deactivate() noexcept
+{
+    // Nothing to release: the processor stays prepared, and the next activate resets it.
+}
+
+void Plugin::run (uint32_t numSamples) noexcept
+{
+    if (resetRequested.exchange (false, std::memory_order_acq_rel))
+        processor->reset();
+
+    applyChangedPorts();
+    processor->setNonRealtime (freeWheeling != nullptr && *freeWheeling > 0.5f);
+
+    for (uint32_t offset = 0; offset < numSamples; offset += (uint32_t) maximumBlock)
+        processPiece (offset, (int) juce::jmin<uint32_t> ((uint32_t) maximumBlock, numSamples - offset));
+
+    if (latency != nullptr)
+        *latency = (float) processor->getLatencySamples();
+
+    writeEmptyEventSequence();
+}
+
+bool Plugin::applyPortValue (int portNumber, float portValue) noexcept
+{
+    auto& seen = seenPortValues[(size_t) portNumber];
+
+    if (portValue == seen.load (std::memory_order_relaxed))
+        return false;
+
+    const auto& port = parameterPorts()[(size_t) portNumber];
+    const auto stored = port.storedFor (portValue);
+
+    if (! stored.has_value())
+        return false;
+
+    seen.store (portValue, std::memory_order_relaxed);
+    auto& parameter = *parameters[(size_t) portNumber];
+
+    // A port that already stands for the parameter's value (the editor's own change coming
+    // back from the host) is not rounded through the port's unit again.
+    if (port.portValueFor (parameter.getValue()) != portValue && *stored != parameter.getValue())
+        parameter.setValueNotifyingHost (*stored);
+
+    return true;
+}
+
+void Plugin::applyChangedPorts() noexcept
+{
+    for (int i = 0; i < numParameterPorts; ++i)
+        if (const auto* data = parameterPortData[(size_t) i])
+            applyPortValue (i, *data);
+}
+
+void Plugin::takeConnectedPortsAsSeen() noexcept
+{
+    for (size_t i = 0; i < parameterPortData.size(); ++i)
+        if (const auto* data = parameterPortData[i]; data != nullptr && std::isfinite (*data))
+            seenPortValues[i].store (*data, std::memory_order_relaxed);
+}
+
+void Plugin::processPiece (uint32_t offset, int length) noexcept
+{
+    for (int channel = 0; channel < numAudioChannels; ++channel)
+    {
+        if (const auto* in = audioIn[(size_t) channel])
+            scratch.copyFrom (channel, 0, in + offset, length);
+        else
+            scratch.clear (channel, 0, length);
+    }
+
+    // A buffer that refers to the scratch storage: the host's block may be any length up
+    // to the prepared one, and nothing is allocated for it.
+    juce::AudioBuffer<float> piece (scratch.getArrayOfWritePointers(), numAudioChannels, length);
+
+    if (enabled == nullptr || *enabled > 0.5f)
+        processor->processBlock (piece, noMidi);
+    else
+        processor->processBlockBypassed (piece, noMidi);
+
+    for (int channel = 0; channel < numAudioChannels; ++channel)
+        if (auto* out = audioOut[(size_t) channel])
+            std::copy_n (piece.getReadPointer (channel), length, out + offset);
+}
+
+void Plugin::writeEmptyEventSequence() noexcept
+{
+    // The host gives the port's capacity in atom.size; the plug-in answers with what it wrote.
+    if (eventsOut == nullptr || eventsOut->atom.size < sizeof (LV2_Atom_Sequence_Body))
+        return;
+
+    eventsOut->atom.type = sequenceUrid;
+    eventsOut->atom.size = sizeof (LV2_Atom_Sequence_Body);
+    eventsOut->body.unit = 0;
+    eventsOut->body.pad = 0;
+}
+
+//==============================================================================
+LV2_State_Status Plugin::store (LV2_State_Store_Function storeFunction, LV2_State_Handle handle)
+{
+    juce::MemoryBlock block;
+    processor->getStateInformation (block);
+    const auto text = block.toBase64Encoding();
+
+    return storeFunction (handle, stateKeyUrid, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, stringUrid, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+}
+
+LV2_State_Status Plugin::retrieve (LV2_State_Retrieve_Function retrieveFunction, LV2_State_Handle handle)
+{
+    size_t size = 0;
+    uint32_t type = 0, flags = 0;
+    const auto* data = retrieveFunction (handle, stateKeyUrid, &size, &type, &flags);
+
+    // A preset made only of port values has no state block; the host sets the ports.
+    if (data == nullptr)
+        return LV2_STATE_SUCCESS;
+
+    if (type != stringUrid)
+        return LV2_STATE_ERR_BAD_TYPE;
+
+    const auto block = stateBlockFromText (static_cast<const char*> (data), size);
+
+    if (! block.has_value())
+        return LV2_STATE_ERR_UNKNOWN;
+
+    processor->setStateInformation (block->getData(), (int) block->getSize());
+    takeConnectedPortsAsSeen();
+    return LV2_STATE_SUCCESS;
+}
+
+//==============================================================================
+std::optional<juce::MemoryBlock> stateBlockFromText (const char* text, size_t numBytes)
+{
+    if (text == nullptr)
+        return std::nullopt;
+
+    // The host's size counts the closing zero; the text ends at it or at the size, whichever comes first.
+    const auto length = (size_t) (std::find (text, text + numBytes, '\0') - text);
+    const std::string_view whole (text, length);
+    const auto dot = whole.find ('.');
+
+    if (dot == std::string_view::npos || dot == 0 || dot > 10)
+        return std::nullopt;
+
+    uint64_t declared = 0;
+
+    for (const auto c : whole.substr (0, dot))
+    {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+
+        declared = declared * 10 + (uint64_t) (c - '0');
+    }
+
+    // Each character after the dot carries six bits: a size beyond what they can hold is a
+    // damaged or hostile text, refused before anything is allocated for it.
+    const auto characters = (uint64_t) (whole.size() - dot - 1);
+
+    if (declared == 0 || declared > characters * 6 / 8 || declared > (uint64_t) std::numeric_limits<int>::max())
+        return std::nullopt;
+
+    juce::MemoryBlock block;
+
+    if (! block.fromBase64Encoding (juce::String (juce::CharPointer_UTF8 (text), length)))
+        return std::nullopt;
+
+    return block;
+}
+} // namespace ambrel::lv2

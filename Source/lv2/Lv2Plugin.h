@@ -1,0 +1,104 @@
+// One LV2 instance of the plug-in: its ports, the host's lifecycle calls, the audio run and the saved state.
+#pragma once
+
+#include "Lv2Ports.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <lv2/atom/atom.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace ambrel::lv2
+{
+/** Translates an LV2 host's calls into the processor's own: it holds no sound of its own.
+
+    Parameter ports. At each run, a parameter port whose value differs from the one seen last
+    sets its parameter (through the parameter's normal path, so the editor follows) before
+    the block is processed. A port still holding the value seen last is left alone, so the
+    parameter keeps whatever the editor or a restored state gave it since.
+
+    Precedence between ports and state. Restoring a state applies its values at once and
+    takes the ports' values at that moment as seen, so from then on a port applies again only
+    when the host changes it. A session that carries both (the host's port values and the
+    plug-in's state, saved together and so alike) comes back the same whichever the host
+    restores first; a state saved before the parameters were ports (its ports at their
+    defaults) keeps its values; a preset made of port values, applied after, wins.
+
+    Activation. A host may call activate and deactivate from another thread while a run is
+    under way (Ardour does, around a bounce). Activate therefore only asks for a reset, and
+    the next run makes it, on the audio thread, before it processes: no run can undo it.
+
+    Blocks. The processor is prepared once, for the host's maximum block or, when the host
+    gives none, for defaultMaximumBlock; a longer run is processed in pieces of that size.
+    Nothing in run allocates or waits. */
+class Plugin
+{
+public:
+    static constexpr int defaultMaximumBlock = 4096;
+
+    Plugin (std::unique_ptr<juce::AudioProcessor> processor, double sampleRate, int maximumBlock, const LV2_URID_Map& map);
+    ~Plugin();
+
+    void connect (uint32_t port, void* data) noexcept;
+    void activate() noexcept;
+    void deactivate() noexcept;
+    void run (uint32_t numSamples) noexcept;
+
+    LV2_State_Status store (LV2_State_Store_Function, LV2_State_Handle);
+    LV2_State_Status retrieve (LV2_State_Retrieve_Function, LV2_State_Handle);
+
+    juce::AudioProcessor& getProcessor() noexcept { return *processor; }
+
+    /** The parameter behind a parameter port (0 to 5). */
+    juce::RangedAudioParameter& parameterOfPort (int portNumber) const noexcept { return *parameters[(size_t) portNumber]; }
+
+    /** Applies a parameter port's value from the host, as run does for a port that changed;
+        the editor calls it for the values the host sends it. Returns false when the value
+        was the one seen last, or not a number, and so changed nothing. */
+    bool applyPortValue (int portNumber, float portValue) noexcept;
+
+    /** The value of a parameter port that the plug-in last took from the host. */
+    float lastPortValue (int portNumber) const noexcept { return seenPortValues[(size_t) portNumber].load (std::memory_order_relaxed); }
+
+    /** The key under which the state block is saved: JUCE's own, so that sessions saved
+        before the parameters were ports load as they were. */
+    static juce::String stateKey();
+
+private:
+    void applyChangedPorts() noexcept;
+    void takeConnectedPortsAsSeen() noexcept;
+    void processPiece (uint32_t offset, int length) noexcept;
+    void writeEmptyEventSequence() noexcept;
+
+    std::unique_ptr<juce::AudioProcessor> processor;
+    std::array<juce::RangedAudioParameter*, numParameterPorts> parameters {};
+    std::array<std::atomic<float>, numParameterPorts> seenPortValues {};
+    std::array<const float*, numParameterPorts> parameterPortData {};
+
+    std::array<const float*, numAudioChannels> audioIn {};
+    std::array<float*, numAudioChannels> audioOut {};
+    const LV2_Atom_Sequence* eventsIn = nullptr;
+    LV2_Atom_Sequence* eventsOut = nullptr;
+    float* latency = nullptr;
+    const float* freeWheeling = nullptr;
+    const float* enabled = nullptr;
+
+    int maximumBlock;
+    juce::AudioBuffer<float> scratch;
+    juce::MidiBuffer noMidi;
+    std::atomic<bool> resetRequested { false };
+
+    LV2_URID stateKeyUrid, stringUrid, sequenceUrid;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Plugin)
+};
+
+/** The state block that a saved state's text holds (JUCE's "<size>.<base-64>" form), or
+    nothing when the text is not that form or promises more bytes than it could hold:
+    such a text is refused before anything is allocated for it. */
+std::optional<juce::MemoryBlock> stateBlockFromText (const char* text, size_t numBytes);
+} // namespace ambrel::lv2
