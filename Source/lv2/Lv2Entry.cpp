@@ -40,14 +40,14 @@ namespace
         return {};
     }
 
-    std::optional<float> numericOption (const LV2_Options_Option* options, const LV2_URID_Map& map, const char* key)
+    std::optional<float> numericOption (const LV2_Options_Option* options, const LV2_URID_Map* map, const char* key)
     {
-        if (options == nullptr)
+        if (options == nullptr || map == nullptr)
             return std::nullopt;
 
-        const auto keyUrid = map.map (map.handle, key);
-        const auto intUrid = map.map (map.handle, LV2_ATOM__Int);
-        const auto floatUrid = map.map (map.handle, LV2_ATOM__Float);
+        const auto keyUrid = map->map (map->handle, key);
+        const auto intUrid = map->map (map->handle, LV2_ATOM__Int);
+        const auto floatUrid = map->map (map->handle, LV2_ATOM__Float);
 
         for (auto option = options; option->key != 0 || option->value != nullptr; ++option)
         {
@@ -72,7 +72,7 @@ namespace
     /** What the plug-in keeps alive while a host holds an instance. */
     struct Instance
     {
-        Instance (double sampleRate, int maximumBlock, const LV2_URID_Map& map)
+        Instance (double sampleRate, int maximumBlock, const LV2_URID_Map* map)
             : plugin (createProcessor(), sampleRate, maximumBlock, map)
         {
         }
@@ -82,7 +82,7 @@ namespace
         Plugin plugin;
     };
 
-    int maximumBlockFrom (const LV2_Feature* const* features, const LV2_URID_Map& map)
+    int maximumBlockFrom (const LV2_Feature* const* features, const LV2_URID_Map* map)
     {
         // Without the host's word on its largest block, runs are processed in pieces of the
         // plug-in's own default.
@@ -99,10 +99,11 @@ namespace
     {
         const auto* map = featureData<const LV2_URID_Map*> (features, LV2_URID__map);
 
-        if (map == nullptr || ! (sampleRate > 0.0))
+        // Every feature is optional: lilv's own lv2apply offers none.
+        if (! (sampleRate > 0.0))
             return nullptr;
 
-        return new Instance (sampleRate, maximumBlockFrom (features, *map), *map);
+        return new Instance (sampleRate, maximumBlockFrom (features, map), map);
     }
 
     Plugin& pluginOf (LV2_Handle handle) { return static_cast<Instance*> (handle)->plugin; }
@@ -196,8 +197,7 @@ namespace
         host.resize = featureData<const LV2UI_Resize*> (features, LV2_UI__resize);
         host.touch = featureData<const LV2UI_Touch*> (features, LV2_UI__touch);
 
-        if (map != nullptr)
-            host.scaleFactor = numericOption (featureData<const LV2_Options_Option*> (features, LV2_OPTIONS__options), *map, LV2_UI__scaleFactor);
+        host.scaleFactor = numericOption (featureData<const LV2_Options_Option*> (features, LV2_OPTIONS__options), map, LV2_UI__scaleFactor);
 
         auto* ui = new UiInstance (instance->plugin, host, map);
         *widget = ui->ui.widget();
@@ -220,9 +220,8 @@ namespace
         {
             auto* instance = static_cast<UiInstance*> (handle);
 
-            if (instance->map != nullptr)
-                if (const auto scale = numericOption (options, *instance->map, LV2_UI__scaleFactor); scale.has_value() && *scale > 0.0f)
-                    instance->ui.setScaleFactor (*scale);
+            if (const auto scale = numericOption (options, instance->map, LV2_UI__scaleFactor); scale.has_value() && *scale > 0.0f)
+                instance->ui.setScaleFactor (*scale);
 
             return LV2_OPTIONS_SUCCESS;
         }

@@ -8,12 +8,20 @@
 
 namespace ambrel::lv2
 {
-Plugin::Plugin (std::unique_ptr<juce::AudioProcessor> processorToUse, double sampleRate, int maximumBlockIn, const LV2_URID_Map& map)
+namespace
+{
+    LV2_URID mapped (const LV2_URID_Map* map, const char* uri)
+    {
+        return map != nullptr ? map->map (map->handle, uri) : 0;
+    }
+} // namespace
+
+Plugin::Plugin (std::unique_ptr<juce::AudioProcessor> processorToUse, double sampleRate, int maximumBlockIn, const LV2_URID_Map* map)
     : processor (std::move (processorToUse))
     , maximumBlock (maximumBlockIn > 0 ? maximumBlockIn : defaultMaximumBlock)
-    , stateKeyUrid (map.map (map.handle, stateKey().toRawUTF8()))
-    , stringUrid (map.map (map.handle, LV2_ATOM__String))
-    , sequenceUrid (map.map (map.handle, LV2_ATOM__Sequence))
+    , stateKeyUrid (mapped (map, stateKey().toRawUTF8()))
+    , stringUrid (mapped (map, LV2_ATOM__String))
+    , sequenceUrid (mapped (map, LV2_ATOM__Sequence))
 {
     jassert (processor != nullptr);
 
@@ -154,7 +162,7 @@ void Plugin::processPiece (uint32_t offset, int length) noexcept
 void Plugin::writeEmptyEventSequence() noexcept
 {
     // The host gives the port's capacity in atom.size; the plug-in answers with what it wrote.
-    if (eventsOut == nullptr || eventsOut->atom.size < sizeof (LV2_Atom_Sequence_Body))
+    if (eventsOut == nullptr || sequenceUrid == 0 || eventsOut->atom.size < sizeof (LV2_Atom_Sequence_Body))
         return;
 
     eventsOut->atom.type = sequenceUrid;
@@ -166,6 +174,9 @@ void Plugin::writeEmptyEventSequence() noexcept
 //==============================================================================
 LV2_State_Status Plugin::store (LV2_State_Store_Function storeFunction, LV2_State_Handle handle)
 {
+    if (stateKeyUrid == 0)
+        return LV2_STATE_ERR_NO_FEATURE;
+
     juce::MemoryBlock block;
     processor->getStateInformation (block);
     const auto text = block.toBase64Encoding();
@@ -175,6 +186,9 @@ LV2_State_Status Plugin::store (LV2_State_Store_Function storeFunction, LV2_Stat
 
 LV2_State_Status Plugin::retrieve (LV2_State_Retrieve_Function retrieveFunction, LV2_State_Handle handle)
 {
+    if (stateKeyUrid == 0)
+        return LV2_STATE_ERR_NO_FEATURE;
+
     size_t size = 0;
     uint32_t type = 0, flags = 0;
     const auto* data = retrieveFunction (handle, stateKeyUrid, &size, &type, &flags);

@@ -40,7 +40,9 @@ class Plugin
 public:
     static constexpr int defaultMaximumBlock = 4096;
 
-    Plugin (std::unique_ptr<juce::AudioProcessor> processor, double sampleRate, int maximumBlock, const LV2_URID_Map& map);
+    /** Without the host's URID map (a host that offers no features at all) the plug-in runs,
+        but can neither save nor restore its state nor write its event port. */
+    Plugin (std::unique_ptr<juce::AudioProcessor> processor, double sampleRate, int maximumBlock, const LV2_URID_Map* map);
     ~Plugin();
 
     void connect (uint32_t port, void* data) noexcept;
