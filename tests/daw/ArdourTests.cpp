@@ -13,21 +13,22 @@
 // the two renders share every other sample of state). What Ardour adds is set aside rather
 // than tolerated: the region has no fades (the session turns region fades off), the fader
 // and trim stay at unity, and the bounce stops before the track's panner; the plug-in reports
-// no latency, so there is no offset. Through LV2 Ardour splits its processing at the
-// automation event, so the step falls on its exact sample. Through VST3 Ardour passes the
+// no latency, so there is no offset. The LV2's parameters are control ports, at whose
+// automation events Ardour splits its processing, so the step falls on its exact sample. Through VST3 Ardour passes the
 // change with the block that holds it and JUCE's wrapper applies a block's last value to the
 // whole block, so the step comes at the start of that block: up to one host block early, and a
 // bounce's blocks are 8192 samples long.
 //
-// What Ardour shows for the parameters is checked after they are set through it and before
-// and after the session is saved. Through VST3 it is also checked on insert (the plug-in's
-// defaults) and after reopening (the saved values). Ardour 7.3 cannot show those for LV2
-// parameters published as patch properties, as JUCE publishes them: it keeps an empty value
-// for each until one is set through it, and neither the Turtle's lv2:default nor the values
-// the plug-in sends (with its first run and in answer to patch:Get) reach that value.
+// What Ardour shows for the parameters is checked on insert (the plug-in's defaults), after
+// they are set through it, before the session is saved and after it is reopened (the saved
+// values), in each format's own terms: a VST3 parameter's normalised value, an LV2 port's
+// value in the unit the panel shows. Through LV2 a factory preset is also applied from
+// Ardour's preset list after reopening, and must give the preset's values and sound.
 
 #include "ArdourLua.h"
 #include "ArdourSessionFile.h"
+#include "Presets.h"
+#include "lv2/Lv2Ports.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -77,6 +78,9 @@ const Setting settings[] {
 constexpr const char* automatedName = "Gain";
 constexpr const char* automatedText = "-6";
 
+// Applied through Ardour's preset list, for LV2 (Ardour 7.3 hangs loading a .vstpreset headless).
+constexpr const char* factoryPreset = "Broadcast Limit";
+
 //==============================================================================
 /** The plug-in's own parameters, to turn texts into the stored values a host sets and to
     know their defaults: the parameters' own conversions, not a copy of them. */
@@ -88,20 +92,43 @@ public:
     {
     }
 
-    /** NaN for a name the plug-in does not have, which no check accepts. */
-    float stored (const juce::String& name, const juce::String& text) const
+    /** The value a host sets or shows for a text: the normalised value for VST3, the port's
+        value for LV2. NaN for a name the plug-in does not have, which no check accepts. */
+    float hostValue (Format format, const juce::String& name, const juce::String& text) const
     {
         auto* parameter = find (name);
-        return parameter != nullptr ? parameter->getValueForText (text) : std::numeric_limits<float>::quiet_NaN();
+        return parameter != nullptr ? inFormat (format, *parameter, parameter->getValueForText (text)) : std::numeric_limits<float>::quiet_NaN();
     }
 
-    float defaultValue (const juce::String& name) const
+    float hostDefault (Format format, const juce::String& name) const
     {
         auto* parameter = find (name);
-        return parameter != nullptr ? parameter->getDefaultValue() : std::numeric_limits<float>::quiet_NaN();
+        return parameter != nullptr ? inFormat (format, *parameter, parameter->getDefaultValue()) : std::numeric_limits<float>::quiet_NaN();
+    }
+
+    /** What a host shows for a parameter after a factory preset is applied. */
+    float presetValue (Format format, const juce::String& presetName, const juce::String& name) const
+    {
+        const std::unique_ptr<juce::AudioProcessor> preset (createPluginFilter());
+        presets::applyFactoryPreset (*presets::findFactoryPreset (presetName), *preset);
+
+        for (auto* parameter : preset->getParameters())
+            if (parameter->getName (100) == name)
+                return inFormat (format, *parameter, parameter->getValue());
+
+        return std::numeric_limits<float>::quiet_NaN();
     }
 
 private:
+    static float inFormat (Format format, const juce::AudioProcessorParameter& parameter, float stored)
+    {
+        if (format == Format::vst3)
+            return stored;
+
+        const auto port = ambrel::lv2::parameterPortFor (dynamic_cast<const juce::RangedAudioParameter&> (parameter).getParameterID());
+        return port >= 0 ? ambrel::lv2::parameterPorts()[(size_t) port].portValueFor (stored) : std::numeric_limits<float>::quiet_NaN();
+    }
+
     juce::AudioProcessorParameter* find (const juce::String& name) const
     {
         for (auto* parameter : processor->getParameters())
@@ -247,7 +274,8 @@ struct ArdourVisit
     std::map<juce::String, juce::String> results;
     juce::AudioBuffer<float> beforeStep, afterStep; // the renderer's, at the gain before and after the step
     juce::AudioBuffer<float> asSaved;               // the renderer's, at the saved values
-    juce::AudioBuffer<float> firstBounce, secondBounce, reopenedBounce;
+    juce::AudioBuffer<float> asPreset;              // the renderer's, with the factory preset (LV2)
+    juce::AudioBuffer<float> firstBounce, secondBounce, reopenedBounce, presetBounce;
     juce::String timings;
 
     juce::String text (const juce::String& key) const
@@ -320,16 +348,19 @@ private:
         for (const auto& s : settings)
             saved.addArray ({ s.option, s.saved });
 
-        const auto before = scratch.getChildFile ("before-step.wav"), after = scratch.getChildFile ("after-step.wav"),
-                   asSaved = scratch.getChildFile ("as-saved.wav");
+        const juce::StringArray preset { "--block", "1024", "--preset", factoryPreset };
 
-        for (const auto& [file, options] : { std::pair { before, played }, std::pair { after, stepped }, std::pair { asSaved, saved } })
+        const auto before = scratch.getChildFile ("before-step.wav"), after = scratch.getChildFile ("after-step.wav"),
+                   asSaved = scratch.getChildFile ("as-saved.wav"), asPreset = scratch.getChildFile ("as-preset.wav");
+
+        for (const auto& [file, options] : { std::pair { before, played }, std::pair { after, stepped }, std::pair { asSaved, saved }, std::pair { asPreset, preset } })
             if (const auto renderError = render (programmeFile, file, options); renderError.isNotEmpty())
                 return fail (renderError);
 
         visitResult.beforeStep = readChannels ({ before });
         visitResult.afterStep = readChannels ({ after });
         visitResult.asSaved = readChannels ({ asSaved });
+        visitResult.asPreset = readChannels ({ asPreset });
         return writeSettings();
     }
 
@@ -356,19 +387,24 @@ private:
         lua << " },\n  settings = {";
 
         for (const auto& s : settings)
-            lua << " [ " << quoted (s.name) << " ] = " << number (words.stored (s.name, s.played)) << ",";
+            lua << " [ " << quoted (s.name) << " ] = " << number (words.hostValue (format, s.name, s.played)) << ",";
 
         lua << " },\n  final = {";
 
         for (const auto& s : settings)
-            lua << " [ " << quoted (s.name) << " ] = " << number (words.stored (s.name, s.saved)) << ",";
+            lua << " [ " << quoted (s.name) << " ] = " << number (words.hostValue (format, s.name, s.saved)) << ",";
 
         const auto& automated = *std::find_if (std::begin (settings), std::end (settings), [] (const Setting& s)
                                                { return juce::String (s.name) == automatedName; });
 
         lua << " },\n  automation = { name = " << quoted (automatedName) << ", at = " << (int) automationSample
-            << ", before = " << number (words.stored (automatedName, automated.played))
-            << ", after = " << number (words.stored (automatedName, automatedText)) << " },\n}\n";
+            << ", before = " << number (words.hostValue (format, automatedName, automated.played))
+            << ", after = " << number (words.hostValue (format, automatedName, automatedText)) << " },\n";
+
+        if (format == Format::lv2)
+            lua << "  preset = " << quoted (factoryPreset) << ",\n";
+
+        lua << "}\n";
 
         return settingsFile.replaceWithText (lua) || fail ("could not write " + settingsFile.getFullPathName());
     }
@@ -427,6 +463,10 @@ private:
             return false;
 
         visitResult.reopenedBounce = bounce ("reopened");
+
+        if (format == Format::lv2)
+            visitResult.presetBounce = bounce ("preset");
+
         return true;
     }
 
@@ -516,7 +556,7 @@ protected:
         for (const auto& s : settings)
         {
             const auto key = moment + "." + luaKey (s.name);
-            const auto expected = text != nullptr ? words.stored (s.name, s.*text) : words.defaultValue (s.name);
+            const auto expected = text != nullptr ? words.hostValue (GetParam(), s.name, s.*text) : words.hostDefault (GetParam(), s.name);
             EXPECT_NEAR (visit->value (key), expected, 1.0e-6f) << s.name << ": Ardour shows " << visit->text (key);
         }
     }
@@ -595,26 +635,37 @@ TEST_P (Ardour, SoundsAsSavedAfterReopening)
     EXPECT_LE (step.largestDifference, 1.0e-6f);
 }
 
-/** What Ardour shows before anything is set through it, which only VST3 gets right in
-    Ardour 7.3 (see the top of this file). */
-class ArdourShowingThePluginsValues : public Ardour
-{
-};
-
-TEST_P (ArdourShowingThePluginsValues, ShowsItsDefaultsOnInsert)
+TEST_P (Ardour, ShowsItsDefaultsOnInsert)
 {
     expectShown ("insert", nullptr);
 }
 
-TEST_P (ArdourShowingThePluginsValues, ShowsTheSavedValuesAfterReopening)
+TEST_P (Ardour, ShowsTheSavedValuesAfterReopening)
 {
     expectShown ("reopened", &Setting::saved);
+}
+
+TEST_P (Ardour, AppliesAFactoryPresetFromItsPresetList)
+{
+    if (GetParam() != Format::lv2)
+        GTEST_SKIP() << "Ardour 7.3 hangs loading a .vstpreset headless; the VST3 presets are tested through JUCE's hosting";
+
+    for (const auto& s : settings)
+    {
+        const auto key = "preset." + luaKey (s.name);
+        EXPECT_NEAR (visit->value (key), words.presetValue (GetParam(), factoryPreset, s.name), 1.0e-6f) << s.name << ": Ardour shows " << visit->text (key);
+    }
+
+    ASSERT_EQ (visit->presetBounce.getNumChannels(), 2) << "the bounce with the preset could not be read";
+    const auto step = findStep (visit->presetBounce, visit->asPreset, visit->asPreset);
+    std::cout << "[ figures  ] Ardour LV2, bounce with the preset " << factoryPreset << ": largest difference from ambrel-render --preset "
+              << step.largestDifference << std::endl;
+    EXPECT_LE (step.largestDifference, 1.0e-6f);
 }
 
 std::string formatLabel (const ::testing::TestParamInfo<Format>& info) { return formatName (info.param); }
 
 INSTANTIATE_TEST_SUITE_P (Formats, Ardour, ::testing::Values (Format::lv2, Format::vst3), formatLabel);
-INSTANTIATE_TEST_SUITE_P (Formats, ArdourShowingThePluginsValues, ::testing::Values (Format::vst3), formatLabel);
 } // namespace
 
 // The parameter words come from a processor, whose parameter tree needs JUCE's message manager.

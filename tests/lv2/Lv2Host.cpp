@@ -3,7 +3,6 @@
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
-#include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
 
 #include <algorithm>
@@ -16,8 +15,8 @@ namespace lv2host
 {
 namespace
 {
-    // Room for every parameter's patch:Set several times over; JUCE asks for 8.7 kB.
-    constexpr size_t sequenceCapacityBytes = 16384;
+    // The event ports' capacity; the plug-in writes an empty sequence.
+    constexpr size_t sequenceCapacityBytes = 4096;
 
     // Where Debian's lv2-dev puts the LV2 core vocabulary, which lilv needs to know the
     // plug-in classes.
@@ -49,11 +48,6 @@ std::string bundlePath()
         return withTrailingSlash (fromEnvironment);
 
     return withTrailingSlash (AMBREL_LV2_BUNDLE_DIR);
-}
-
-std::string parameterUri (const std::string& parameterID)
-{
-    return std::string (pluginUri) + ":" + parameterID;
 }
 
 //==============================================================================
@@ -141,8 +135,6 @@ Instance::Instance (World& w, UridMap& u, double sampleRate, int maxBlock)
     sequenceIn.resize (sequenceCapacityBytes / sizeof (uint64_t));
     sequenceOut.resize (sequenceCapacityBytes / sizeof (uint64_t));
 
-    lv2_atom_forge_init (&forge, urids.mapFeatureData());
-
     options = {
         { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), urids.map (LV2_ATOM__Int), &maxBlockOption },
         { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
@@ -171,6 +163,22 @@ Instance::Instance (World& w, UridMap& u, double sampleRate, int maxBlock)
     lilv_instance_connect_port (instance, portIndex ("latency"), &latency);
     lilv_instance_connect_port (instance, portIndex ("freeWheeling"), &freeWheeling);
     lilv_instance_connect_port (instance, portIndex ("enabled"), &enabled);
+
+    for (const auto* symbol : parameterSymbols)
+    {
+        auto* symbolNode = lilv_new_string (world.get(), symbol);
+        const auto* lilvPort = lilv_plugin_get_port_by_symbol (world.plugin(), symbolNode);
+        lilv_node_free (symbolNode);
+
+        if (lilvPort == nullptr)
+            continue;
+
+        LilvNode* defaultValue = nullptr;
+        lilv_port_get_range (world.plugin(), lilvPort, &defaultValue, nullptr, nullptr);
+        controls[symbol] = defaultValue != nullptr ? lilv_node_as_float (defaultValue) : 0.0f;
+        lilv_node_free (defaultValue);
+        lilv_instance_connect_port (instance, lilv_port_get_index (world.plugin(), lilvPort), &controls[symbol]);
+    }
 }
 
 Instance::~Instance()
@@ -192,34 +200,9 @@ uint32_t Instance::portIndex (const char* symbol) const
 void Instance::activate() { lilv_instance_activate (instance); }
 void Instance::deactivate() { lilv_instance_deactivate (instance); }
 
-void Instance::setParameter (const std::string& parameterID, float value)
+float& Instance::port (const std::string& symbol)
 {
-    uint8_t buffer[256];
-    lv2_atom_forge_set_buffer (&forge, buffer, sizeof (buffer));
-
-    LV2_Atom_Forge_Frame frame;
-    lv2_atom_forge_object (&forge, &frame, 0, urids.map (LV2_PATCH__Set));
-    lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
-    lv2_atom_forge_urid (&forge, urids.map (parameterUri (parameterID)));
-    lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
-    lv2_atom_forge_float (&forge, value);
-    lv2_atom_forge_pop (&forge, &frame);
-
-    const auto* atom = reinterpret_cast<const LV2_Atom*> (buffer);
-    pendingMessages.insert (pendingMessages.end(), buffer, buffer + lv2_atom_total_size (atom));
-}
-
-void Instance::requestValues()
-{
-    uint8_t buffer[64];
-    lv2_atom_forge_set_buffer (&forge, buffer, sizeof (buffer));
-
-    LV2_Atom_Forge_Frame frame;
-    lv2_atom_forge_object (&forge, &frame, 0, urids.map (LV2_PATCH__Get));
-    lv2_atom_forge_pop (&forge, &frame);
-
-    const auto* atom = reinterpret_cast<const LV2_Atom*> (buffer);
-    pendingMessages.insert (pendingMessages.end(), buffer, buffer + lv2_atom_total_size (atom));
+    return controls.at (symbol);
 }
 
 std::vector<std::vector<float>> Instance::process (const std::vector<std::vector<float>>& input)
@@ -241,25 +224,12 @@ void Instance::runBlock (const float* left, const float* right, float* resultLef
     std::copy (left, left + length, inLeft.begin());
     std::copy (right, right + length, inRight.begin());
 
-    // The input sequence: every queued message at the block's first frame.
+    // An empty input sequence: the plug-in needs no events.
     auto* in = reinterpret_cast<LV2_Atom_Sequence*> (sequenceIn.data());
     in->atom.type = urids.map (LV2_ATOM__Sequence);
     in->atom.size = sizeof (LV2_Atom_Sequence_Body);
     in->body.unit = 0;
     in->body.pad = 0;
-
-    for (size_t offset = 0; offset < pendingMessages.size();)
-    {
-        const auto* message = reinterpret_cast<const LV2_Atom*> (pendingMessages.data() + offset);
-        alignas (8) uint8_t event[512];
-        auto* ev = reinterpret_cast<LV2_Atom_Event*> (event);
-        ev->time.frames = 0;
-        std::memcpy (&ev->body, message, lv2_atom_total_size (message));
-        lv2_atom_sequence_append_event (in, sequenceCapacityBytes - sizeof (LV2_Atom), ev);
-        offset += lv2_atom_total_size (message);
-    }
-
-    pendingMessages.clear();
 
     // The output sequence: its capacity, as a chunk the plug-in writes its sequence into.
     auto* out = reinterpret_cast<LV2_Atom*> (sequenceOut.data());
@@ -270,53 +240,54 @@ void Instance::runBlock (const float* left, const float* right, float* resultLef
 
     std::copy (outLeft.begin(), outLeft.begin() + length, resultLeft);
     std::copy (outRight.begin(), outRight.begin() + length, resultRight);
-    readOutputSequence();
 }
 
-void Instance::readOutputSequence()
+void Instance::setPortValue (const char* symbol, void* user, const void* value, uint32_t size, uint32_t type)
 {
-    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (sequenceOut.data());
+    auto& self = *static_cast<Instance*> (user);
 
-    if (sequence->atom.type != urids.map (LV2_ATOM__Sequence))
-        return;
-
-    LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
-    {
-        if (event->body.type != urids.map (LV2_ATOM__Object) && event->body.type != urids.map (LV2_ATOM__Blank))
-            continue;
-
-        const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
-
-        if (object->body.otype != urids.map (LV2_PATCH__Set))
-            continue;
-
-        const LV2_Atom* property = nullptr;
-        const LV2_Atom* value = nullptr;
-        lv2_atom_object_get (object, urids.map (LV2_PATCH__property), &property, urids.map (LV2_PATCH__value), &value, 0);
-
-        if (property == nullptr || value == nullptr || property->type != urids.map (LV2_ATOM__URID) || value->type != urids.map (LV2_ATOM__Float))
-        {
-            announcements.push_back ({ "(malformed patch:Set)", 0.0f });
-            continue;
-        }
-
-        const auto* name = urids.unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body);
-        announcements.push_back ({ name != nullptr ? name : "(unmapped)", reinterpret_cast<const LV2_Atom_Float*> (value)->body });
-    }
+    if (const auto it = self.controls.find (symbol); it != self.controls.end() && size == sizeof (float) && type == self.urids.map (LV2_ATOM__Float))
+        it->second = *static_cast<const float*> (value);
 }
 
-std::vector<Announcement> Instance::takeAnnouncements()
+const void* Instance::getPortValue (const char* symbol, void* user, uint32_t* size, uint32_t* type)
 {
-    return std::exchange (announcements, {});
+    auto& self = *static_cast<Instance*> (user);
+    const auto it = self.controls.find (symbol);
+
+    if (it == self.controls.end())
+        return nullptr;
+
+    *size = sizeof (float);
+    *type = self.urids.map (LV2_ATOM__Float);
+    return &it->second;
 }
 
 LilvState* Instance::saveState()
 {
-    return lilv_state_new_from_instance (world.plugin(), instance, urids.mapFeatureData(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
+    return lilv_state_new_from_instance (world.plugin(), instance, urids.mapFeatureData(), nullptr, nullptr, nullptr, nullptr, getPortValue, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
 }
 
-void Instance::restoreState (const LilvState* state)
+void Instance::restoreState (const LilvState* state, Order order)
 {
-    lilv_state_restore (state, instance, nullptr, nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
+    if (order == Order::portsFirst)
+        lilv_state_emit_port_values (state, setPortValue, this);
+
+    // lilv restores the plug-in's own state and then sets the ports.
+    lilv_state_restore (state, instance, order == Order::stateFirst ? setPortValue : nullptr, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
+}
+
+void Instance::applyPreset (const std::string& presetUri)
+{
+    auto* node = lilv_new_uri (world.get(), presetUri.c_str());
+    lilv_world_load_resource (world.get(), node);
+    auto* state = lilv_state_new_from_world (world.get(), urids.mapFeatureData(), node);
+    lilv_node_free (node);
+
+    if (state == nullptr)
+        return;
+
+    restoreState (state);
+    lilv_state_free (state);
 }
 } // namespace lv2host

@@ -2,7 +2,6 @@
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
-#include <lv2/atom/forge.h>
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
@@ -21,8 +20,8 @@ constexpr const char* pluginUri = "https://marrowplugins.com/plugins/ambrel";
 /** The built bundle's folder: the build's own, unless AMBREL_LV2_BUNDLE names another. */
 std::string bundlePath();
 
-/** The URI of one of the plug-in's parameters (a patch property), from its parameter ID. */
-std::string parameterUri (const std::string& parameterID);
+/** The plug-in's parameter ports, by symbol (the parameter IDs), in host order. */
+inline const char* const parameterSymbols[] { "peakReduction", "gain", "mode", "hfEmphasis", "stereoLink", "bypass" };
 
 /** Maps URIs to numbers and back, as a host's urid:map and urid:unmap features do. */
 class UridMap
@@ -62,14 +61,8 @@ private:
     std::vector<LilvNode*> nodes;
 };
 
-/** A patch:Set the plug-in sent: the property's URI and its float value. */
-struct Announcement
-{
-    std::string property;
-    float value;
-};
-
-/** One instance with every port connected to buffers of its own. */
+/** One instance with every port connected to buffers of its own, the parameter ports
+    starting at the defaults the plug-in's description gives, as a host starts them. */
 class Instance
 {
 public:
@@ -81,27 +74,31 @@ public:
     void activate();
     void deactivate();
 
-    /** Queues a patch:Set of a parameter for the next block. */
-    void setParameter (const std::string& parameterID, float value);
+    /** The value a parameter port holds; the plug-in reads it at its next run. */
+    float& port (const std::string& symbol);
 
-    /** Queues a patch:Get (of every property) for the next block. */
-    void requestValues();
-
-    /** Runs the stereo signal through in blocks of at most the maximum block size; the
-        queued messages go with the first block. Returns the output. */
+    /** Runs the stereo signal through in blocks of at most the maximum block size. */
     std::vector<std::vector<float>> process (const std::vector<std::vector<float>>& input);
 
-    /** The patch:Set messages the plug-in sent since the last call, in order. */
-    std::vector<Announcement> takeAnnouncements();
-
-    /** The plug-in's state through its state interface, and back. */
+    /** The plug-in's state and the parameter ports' values, as a host saves a session. */
     LilvState* saveState();
-    void restoreState (const LilvState*);
+
+    /** Restores a saved state: the plug-in's own part and the port values, in either order. */
+    enum class Order
+    {
+        portsFirst,
+        stateFirst
+    };
+    void restoreState (const LilvState*, Order = Order::stateFirst);
+
+    /** Applies a factory preset as hosts do: its port values (and state, where it has one). */
+    void applyPreset (const std::string& presetUri);
 
 private:
     void runBlock (const float* left, const float* right, float* outLeft, float* outRight, int length);
-    void readOutputSequence();
     uint32_t portIndex (const char* symbol) const;
+    static void setPortValue (const char* symbol, void* user, const void* value, uint32_t size, uint32_t type);
+    static const void* getPortValue (const char* symbol, void* user, uint32_t* size, uint32_t* type);
 
     World& world;
     UridMap& urids;
@@ -112,9 +109,7 @@ private:
     std::vector<uint64_t> sequenceIn, sequenceOut; // 64-bit words keep the atoms aligned
     float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
 
-    LV2_Atom_Forge forge;
-    std::vector<uint8_t> pendingMessages;
-    std::vector<Announcement> announcements;
+    std::map<std::string, float> controls;
 
     int32_t maxBlockOption;
     std::vector<LV2_Options_Option> options;

@@ -1,5 +1,5 @@
-// The LV2 plug-in through the calls a host makes around playback: activation resets it, and
-// the host always learns the parameter values (the messages on the atom ports).
+// The LV2 plug-in through the calls a host makes around playback: activation resets it, its
+// parameters start at their defaults, and a saved session or a preset comes back whole.
 
 #include "Lv2Host.h"
 #include "Signals.h"
@@ -14,49 +14,15 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-// The parameters as a host reads them from the plug-in: JUCE's LV2 client sends each one's
-// value in its own range, which is 0 to 1 for all six.
+// The ports' defaults, in the units the panel shows.
 const std::map<std::string, float> defaultValues {
-    { "peakReduction", 0.5f },
-    { "gain", 0.45833334f },
+    { "peakReduction", -30.0f },
+    { "gain", 10.0f },
     { "mode", 0.0f },
     { "hfEmphasis", 0.0f },
     { "stereoLink", 1.0f },
     { "bypass", 0.0f },
 };
-
-std::map<std::string, float> byParameterID (const std::vector<lv2host::Announcement>& announcements)
-{
-    std::map<std::string, float> values;
-    const auto prefix = lv2host::parameterUri ("");
-
-    for (const auto& a : announcements)
-        values[a.property.rfind (prefix, 0) == 0 ? a.property.substr (prefix.size()) : a.property] = a.value;
-
-    return values;
-}
-
-/** The same parameters, each with its value as a float would carry it through a state block. */
-void expectValues (const std::map<std::string, float>& announced, const std::map<std::string, float>& expected)
-{
-    std::vector<std::string> announcedIDs, expectedIDs;
-
-    for (const auto& entry : announced)
-        announcedIDs.push_back (entry.first);
-
-    for (const auto& entry : expected)
-        expectedIDs.push_back (entry.first);
-
-    EXPECT_EQ (announcedIDs, expectedIDs);
-
-    for (const auto& [id, value] : expected)
-    {
-        if (const auto it = announced.find (id); it != announced.end())
-        {
-            EXPECT_NEAR (it->second, value, 1.0e-6f) << id;
-        }
-    }
-}
 
 class Lv2Plugin : public ::testing::Test
 {
@@ -88,7 +54,7 @@ TEST_F (Lv2Plugin, ReactivationLeavesItSoundingAsAFreshInstance)
     const auto run = [&] (bool reactivate, bool playLoudFirst)
     {
         auto plugin = instantiate();
-        plugin->setParameter ("gain", 0.75f); // kept across the reactivation, as a host expects
+        plugin->port ("gain") = 24.0f; // kept across the reactivation, as a host expects
         plugin->activate();
 
         if (playLoudFirst)
@@ -122,72 +88,108 @@ TEST_F (Lv2Plugin, ReactivationLeavesItSoundingAsAFreshInstance)
 }
 
 //==============================================================================
-TEST_F (Lv2Plugin, SendsEveryParameterValueAfterInstantiation)
+TEST_F (Lv2Plugin, StartsFromItsDefaults)
 {
     auto plugin = instantiate();
-    plugin->activate();
-    plugin->process (signals::silence (blockSize));
 
-    expectValues (byParameterID (plugin->takeAnnouncements()), defaultValues);
-
-    plugin->process (signals::silence (blockSize));
-    EXPECT_TRUE (plugin->takeAnnouncements().empty()) << "values are sent again without a reason";
+    for (const auto& [symbol, value] : defaultValues)
+        EXPECT_EQ (plugin->port (symbol), value) << symbol;
 }
 
-TEST_F (Lv2Plugin, AnswersPatchGetWithEveryCurrentValue)
+const std::map<std::string, float> session {
+    { "peakReduction", -42.5f },
+    { "gain", 3.0f },
+    { "mode", 1.0f },
+    { "hfEmphasis", 37.0f },
+    { "stereoLink", 0.0f },
+    { "bypass", 0.0f },
+};
+
+TEST_F (Lv2Plugin, ASessionSoundsTheSameWhicheverPartTheHostRestoresFirst)
 {
-    auto plugin = instantiate();
-    plugin->activate();
-    plugin->process (signals::silence (blockSize));
-    plugin->takeAnnouncements();
-
-    // The host's own changes are not echoed...
-    plugin->setParameter ("gain", 0.25f);
-    plugin->setParameter ("mode", 1.0f);
-    plugin->process (signals::silence (blockSize));
-    EXPECT_TRUE (plugin->takeAnnouncements().empty());
-
-    // ...but a patch:Get gets every value, the changed ones included.
-    plugin->requestValues();
-    plugin->process (signals::silence (blockSize));
-
-    auto expected = defaultValues;
-    expected["gain"] = 0.25f;
-    expected["mode"] = 1.0f;
-    expectValues (byParameterID (plugin->takeAnnouncements()), expected);
-}
-
-TEST_F (Lv2Plugin, SendsTheRestoredValuesAfterAStateRestore)
-{
-    const std::map<std::string, float> settings {
-        { "peakReduction", 0.8125f },
-        { "gain", 0.3125f },
-        { "mode", 1.0f },
-        { "hfEmphasis", 0.37f },
-        { "stereoLink", 0.0f },
-        { "bypass", 1.0f },
-    };
+    const auto programme = signals::quietThenLoud (sampleRate, 1.0);
 
     auto original = instantiate();
     original->activate();
 
-    for (const auto& [id, value] : settings)
-        original->setParameter (id, value);
+    for (const auto& [symbol, value] : session)
+        original->port (symbol) = value;
 
-    original->process (signals::silence (blockSize));
+    const auto expected = original->process (programme);
     auto* state = original->saveState();
     ASSERT_NE (state, nullptr);
 
-    // As a host reopening a project: a new instance, its state restored, then run.
-    auto restored = instantiate();
-    restored->activate();
-    restored->process (signals::silence (blockSize));
-    restored->takeAnnouncements();
+    for (const auto order : { lv2host::Instance::Order::portsFirst, lv2host::Instance::Order::stateFirst })
+    {
+        auto reopened = instantiate();
+        reopened->restoreState (state, order);
+        reopened->activate();
 
-    restored->restoreState (state);
+        for (const auto& [symbol, value] : session)
+            EXPECT_EQ (reopened->port (symbol), value) << symbol;
+
+        const auto difference = signals::compare (reopened->process (programme), expected);
+        EXPECT_EQ (difference.differingSamples, 0) << (order == lv2host::Instance::Order::portsFirst ? "ports first" : "state first");
+    }
+
     lilv_state_free (state);
-    restored->process (signals::silence (blockSize));
+}
 
-    expectValues (byParameterID (restored->takeAnnouncements()), settings);
+TEST_F (Lv2Plugin, APresetsPortValuesGiveItsSound)
+{
+    // Broadcast Limit: Limit, -24 dB, +7 dB, 50 %, linked.
+    const auto programme = signals::quietThenLoud (sampleRate, 1.0);
+
+    auto preset = instantiate();
+    preset->applyPreset (std::string (lv2host::pluginUri) + "/presets/broadcast-limit");
+    EXPECT_EQ (preset->port ("mode"), 1.0f);
+    EXPECT_EQ (preset->port ("peakReduction"), -24.0f);
+    EXPECT_EQ (preset->port ("gain"), 7.0f);
+    EXPECT_EQ (preset->port ("hfEmphasis"), 50.0f);
+    EXPECT_EQ (preset->port ("stereoLink"), 1.0f);
+    preset->activate();
+
+    auto bySetting = instantiate();
+    for (const auto& [symbol, value] : std::map<std::string, float> { { "mode", 1.0f }, { "peakReduction", -24.0f }, { "gain", 7.0f }, { "hfEmphasis", 50.0f } })
+        bySetting->port (symbol) = value;
+    bySetting->activate();
+
+    const auto difference = signals::compare (preset->process (programme), bySetting->process (programme));
+    EXPECT_EQ (difference.differingSamples, 0);
+}
+
+TEST_F (Lv2Plugin, ADamagedStateInAPresetIsRefusedAndTheSettingsStay)
+{
+    // Texts whose declared length JUCE's decoder would have allocated (or aborted on).
+    for (const auto* text : { "-1.VMjLgHQ", "4000000000.VMjLgHQ", "2000000000.VMjLgHQ" })
+    {
+        SCOPED_TRACE (text);
+        const auto turtle = std::string ("@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                                         "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                                         "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+                                         "<urn:ambrel:damaged> a pset:Preset ;\n"
+                                         "  lv2:appliesTo <")
+                          + lv2host::pluginUri + "> ;\n  state:state [ <" + lv2host::pluginUri + ":StateString> \"" + text + "\" ] .\n";
+
+        auto* state = lilv_state_new_from_string (world.get(), urids.mapFeatureData(), turtle.c_str());
+        ASSERT_NE (state, nullptr);
+
+        auto plugin = instantiate();
+        plugin->port ("gain") = 5.0f;
+        plugin->activate();
+        const auto before = plugin->process (signals::quietThenLoud (sampleRate, 0.25));
+
+        plugin->restoreState (state);
+        lilv_state_free (state);
+
+        auto reference = instantiate();
+        reference->port ("gain") = 5.0f;
+        reference->activate();
+        reference->process (signals::quietThenLoud (sampleRate, 0.25));
+
+        const auto difference = signals::compare (plugin->process (signals::quietThenLoud (sampleRate, 0.5)), reference->process (signals::quietThenLoud (sampleRate, 0.5)));
+        EXPECT_EQ (difference.differingSamples, 0);
+        EXPECT_FALSE (before.empty());
+    }
 }
 } // namespace

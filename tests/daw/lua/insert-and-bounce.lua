@@ -41,9 +41,9 @@ common.report_values ("set", proc, cfg.names)
 
 common.bounce (track, route, cfg.frames, "first")
 
--- As around an export or a plug-in toggle: the plug-in must start again as new.
+-- As around an export or a plug-in toggle, back to back while the engine runs: the plug-in
+-- must start again as new.
 proc:deactivate ()
-common.let_run (2)
 proc:activate ()
 common.let_run (8)
 

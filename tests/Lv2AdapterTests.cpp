@@ -1,0 +1,250 @@
+// The LV2 adapter driven directly: port values against the renderer's options, bad port values, the real-time run, state and its precedence over ports.
+#include "AllocationCounter.h"
+#include "Lv2AdapterHost.h"
+#include "TestHelpers.h"
+
+#include <limits>
+
+namespace
+{
+struct PortCase
+{
+    const char* symbol;
+    float portValue;
+    const char* optionText; // what the renderer's option (the parameter's text entry) is given
+};
+
+const PortCase portCases[] {
+    { "peakReduction", -35.0f, "-35" },
+    { "peakReduction", -10.0f, "-10" },
+    { "peakReduction", -50.0f, "-50" },
+    { "peakReduction", -30.7f, "-30.7" },
+    { "peakReduction", -80.0f, "-80" },
+    { "peakReduction", 3.0f, "3" },
+    { "gain", 4.0f, "+4" },
+    { "gain", -12.0f, "-12" },
+    { "gain", 36.0f, "36" },
+    { "gain", 10.0f, "+10" },
+    { "gain", 0.1f, "0.1" },
+    { "gain", 99.0f, "99" },
+    { "hfEmphasis", 40.0f, "40" },
+    { "hfEmphasis", 12.5f, "12.5" },
+    { "hfEmphasis", 100.0f, "100" },
+    { "hfEmphasis", -5.0f, "-5" },
+    { "mode", 1.0f, "Limit" },
+    { "mode", 0.0f, "Comp" },
+    { "stereoLink", 0.0f, "Off" },
+    { "stereoLink", 1.0f, "On" },
+    { "bypass", 1.0f, "On" },
+};
+
+class PortValue : public ::testing::TestWithParam<PortCase>
+{
+};
+
+TEST_P (PortValue, StoresWhatTheSameNumberGivesTheRenderersOption)
+{
+    const auto& c = GetParam();
+    test::Lv2AdapterHost host;
+    host.control (c.symbol) = c.portValue;
+    host.run (64);
+
+    auto& parameter = test::parameter (host.processor(), c.symbol);
+    EXPECT_EQ (parameter.getValue(), parameter.convertTo0to1 (parameter.getValueForText (c.optionText))) << c.symbol << " = " << c.portValue;
+}
+
+INSTANTIATE_TEST_SUITE_P (Lv2Ports, PortValue, ::testing::ValuesIn (portCases));
+
+TEST (Lv2Ports, AValueThatIsNotANumberLeavesTheParameterAsItWas)
+{
+    test::Lv2AdapterHost host;
+    host.control ("gain") = 4.0f;
+    host.control ("mode") = 1.0f;
+    host.run (64);
+
+    for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+    {
+        host.control ("gain") = bad;
+        host.control ("mode") = bad;
+        host.run (64);
+
+        EXPECT_EQ (test::text (host.processor(), "gain"), "+4.0") << bad;
+        EXPECT_EQ (test::text (host.processor(), "mode"), "Limit") << bad;
+
+        for (const auto sample : host.output (0))
+            ASSERT_TRUE (std::isfinite (sample));
+    }
+
+    // The state saved afterwards holds the last good values.
+    auto fresh = test::Lv2AdapterHost();
+    ASSERT_EQ (fresh.restoreState (host.saveState()), LV2_STATE_SUCCESS);
+    EXPECT_EQ (test::text (fresh.processor(), "gain"), "+4.0");
+}
+
+TEST (Lv2Ports, OnlyAPortThatChangedSetsItsParameter)
+{
+    // The editor (or a restored state) changed the gain; the host's port still holds the
+    // value it had, and must not undo the change at the next run.
+    test::Lv2AdapterHost host;
+    host.run (64);
+    test::setText (host.processor(), "gain", "+20");
+    host.run (64);
+    EXPECT_EQ (test::text (host.processor(), "gain"), "+20.0");
+
+    host.control ("gain") = -3.0f;
+    host.run (64);
+    EXPECT_EQ (test::text (host.processor(), "gain"), "-3.0");
+}
+
+//==============================================================================
+TEST (Lv2Run, NeverAllocatesWhateverThePortsAndBlocksDo)
+{
+    test::Lv2AdapterHost host (256);
+    host.run (4096); // sizes the test's own buffers, outside the count
+
+    ScopedAllocationCounter counter;
+
+    for (int block = 0; block < 40; ++block)
+    {
+        host.control ("peakReduction") = -20.0f - (float) (block % 7);
+        host.control ("gain") = (float) (block % 5);
+        host.control ("mode") = (float) (block % 2);
+        host.control ("hfEmphasis") = (float) (block * 3 % 100);
+        host.control ("stereoLink") = (float) (block / 3 % 2);
+        host.control ("bypass") = (float) (block / 5 % 2);
+        host.enabled = block % 11 == 10 ? 0.0f : 1.0f;
+
+        // Longer than the host announced (processed in pieces), shorter, and empty.
+        host.plugin->run ((uint32_t) (block % 4 == 0 ? 4096 : block % 4 == 1 ? 17 : block % 4 == 2 ? 256 : 0));
+    }
+
+    EXPECT_EQ (counter.count(), 0u);
+}
+
+TEST (Lv2Run, ARunLongerThanAnnouncedSoundsAsOneOfTheAnnouncedLength)
+{
+    // A host without options, or one that breaks its word, gets its run processed in pieces.
+    test::Lv2AdapterHost announced (4096), overrun (64);
+    announced.run (4096, 0.9f);
+    overrun.run (4096, 0.9f);
+
+    EXPECT_EQ (overrun.output (0), announced.output (0));
+    EXPECT_EQ (overrun.output (1), announced.output (1));
+}
+
+TEST (Lv2Run, WithoutAnyHostFeatureItRunsAndRefusesOnlyState)
+{
+    test::Lv2AdapterHost host (0, 44100.0, false);
+    host.control ("gain") = 6.0f;
+    host.run (10000, 0.9f);
+    EXPECT_EQ (test::text (host.processor(), "gain"), "+6.0");
+    EXPECT_EQ (host.latency, 0.0f);
+
+    for (const auto sample : host.output (1))
+        ASSERT_TRUE (std::isfinite (sample));
+
+    EXPECT_TRUE (host.saveState().empty());
+}
+
+//==============================================================================
+TEST (Lv2State, SavesAndRestoresTheSettingsAndTheEditorSize)
+{
+    test::Lv2AdapterHost original;
+    original.control ("peakReduction") = -41.0f;
+    original.control ("mode") = 1.0f;
+    original.run (64);
+    original.processor().setEditorSize (800, 805);
+
+    test::Lv2AdapterHost reopened;
+    ASSERT_EQ (reopened.restoreState (original.saveState()), LV2_STATE_SUCCESS);
+    EXPECT_EQ (test::text (reopened.processor(), "peakReduction"), "-41.0");
+    EXPECT_EQ (test::text (reopened.processor(), "mode"), "Limit");
+    EXPECT_EQ (reopened.processor().editorWidth, 800);
+    EXPECT_EQ (reopened.processor().editorHeight, 805);
+}
+
+TEST (Lv2State, TheStateWinsOverPortsTheHostDidNotChangeSince)
+{
+    // A session saved before the parameters were ports: the host restores the state and
+    // leaves every port at its default.
+    test::Lv2AdapterHost original;
+    test::setText (original.processor(), "gain", "+22");
+    const auto saved = original.saveState();
+
+    test::Lv2AdapterHost reopened;
+    ASSERT_EQ (reopened.restoreState (saved), LV2_STATE_SUCCESS);
+    reopened.run (64);
+    EXPECT_EQ (test::text (reopened.processor(), "gain"), "+22.0");
+
+    // A port the host sets afterwards (a port-value preset, automation) wins.
+    reopened.control ("gain") = 1.0f;
+    reopened.run (64);
+    EXPECT_EQ (test::text (reopened.processor(), "gain"), "+1.0");
+}
+
+TEST (Lv2State, ASessionComesBackTheSameWhicheverTheHostRestoresFirst)
+{
+    test::Lv2AdapterHost original;
+    original.control ("peakReduction") = -44.0f;
+    original.control ("gain") = 2.5f;
+    original.control ("hfEmphasis") = 70.0f;
+    original.control ("stereoLink") = 0.0f;
+    original.run (64);
+    original.processor().setEditorSize (900, 906);
+    const auto saved = original.saveState();
+    const std::map<const char*, float> ports { { "peakReduction", -44.0f }, { "gain", 2.5f }, { "hfEmphasis", 70.0f }, { "stereoLink", 0.0f } };
+
+    for (const auto portsFirst : { true, false })
+    {
+        test::Lv2AdapterHost reopened;
+
+        if (portsFirst)
+            for (const auto& [symbol, value] : ports)
+                reopened.control (symbol) = value;
+
+        ASSERT_EQ (reopened.restoreState (saved), LV2_STATE_SUCCESS);
+
+        if (! portsFirst)
+            for (const auto& [symbol, value] : ports)
+                reopened.control (symbol) = value;
+
+        reopened.run (64);
+
+        for (const auto id : { "peakReduction", "gain", "mode", "hfEmphasis", "stereoLink", "bypass" })
+            EXPECT_EQ (test::text (reopened.processor(), id), test::text (original.processor(), id)) << id << (portsFirst ? ", ports first" : ", state first");
+
+        EXPECT_EQ (reopened.processor().editorWidth, 900);
+        EXPECT_EQ (reopened.processor().editorHeight, 906);
+    }
+}
+
+TEST (Lv2State, ADamagedStateTextIsRefusedAndChangesNothing)
+{
+    const auto key = ambrel::lv2::Plugin::stateKey().toStdString();
+
+    for (const std::string text : { "-1.VMjLgHQ", "4000000000.VMjLgHQ", "2000000000.VMjLgHQ", "99.abc", "", ".", "12", "x1.VMjLgHQ" })
+    {
+        test::Lv2AdapterHost host;
+        test::setText (host.processor(), "gain", "+7");
+
+        EXPECT_NE (host.restoreState ({ { key, text } }), LV2_STATE_SUCCESS) << text;
+        EXPECT_EQ (test::text (host.processor(), "gain"), "+7.0") << text;
+    }
+}
+
+TEST (Lv2State, ATextThatDeclaresMoreThanItHoldsIsRefusedBeforeAllocating)
+{
+    for (const char* text : { "4000000000.VMjLgHQ", "18446744073709551615.AAAA", "-1.VMjLgHQ" })
+    {
+        ScopedAllocationCounter counter;
+        EXPECT_FALSE (ambrel::lv2::stateBlockFromText (text, std::strlen (text) + 1).has_value()) << text;
+        EXPECT_EQ (counter.count(), 0u) << text;
+    }
+
+    juce::MemoryBlock block ("some state", 10);
+    const auto text = block.toBase64Encoding();
+    const auto decoded = ambrel::lv2::stateBlockFromText (text.toRawUTF8(), (size_t) text.getNumBytesAsUTF8() + 1);
+    ASSERT_TRUE (decoded.has_value());
+    EXPECT_EQ (*decoded, block);
+}
+} // namespace
