@@ -174,14 +174,14 @@ TEST (PresetFolders, WriteEveryPresetAndNothingStale)
     for (const auto& preset : presets::factoryPresets)
         EXPECT_TRUE (folder.getChildFile (juce::String (preset.name) + ".vstpreset").existsAsFile()) << preset.name;
 
-    // An LV2 bundle needs its manifest first; with one, both files are written.
-    const auto bundle = folder.getChildFile ("Marrow Ambrel.lv2");
-    ASSERT_TRUE (bundle.createDirectory());
-    EXPECT_TRUE (lv2presets::writePresets (bundle).failed());
 
-    bundle.getChildFile ("manifest.ttl").replaceWithText (generatedManifest);
-    ASSERT_TRUE (lv2presets::writePresets (bundle).wasOk());
-    EXPECT_EQ (bundle.getChildFile ("presets.ttl").loadFileAsString(), lv2presets::presetsTurtle());
-    EXPECT_EQ (bundle.getChildFile ("manifest.ttl").loadFileAsString(), lv2presets::manifestWithPresets (generatedManifest));
+    // The LV2 bundle's Turtle, written beside its binary as the build does.
+    const auto binary = folder.getChildFile ("Marrow Ambrel.lv2").getChildFile ("libMarrow Ambrel.so");
+    ASSERT_TRUE (binary.getParentDirectory().createDirectory());
+    ASSERT_TRUE (ambrel::lv2::writeBundleTurtle (binary, freshProcessor).wasOk());
+    EXPECT_EQ (binary.getSiblingFile ("presets.ttl").loadFileAsString(), ambrel::lv2::presetsTurtle (freshProcessor));
+    EXPECT_EQ (binary.getSiblingFile ("manifest.ttl").loadFileAsString(), ambrel::lv2::manifestTurtle (binary.getFileName()));
+    EXPECT_TRUE (binary.getSiblingFile ("dsp.ttl").loadFileAsString().contains ("lv2:symbol \"peakReduction\""));
+    EXPECT_TRUE (binary.getSiblingFile ("ui.ttl").existsAsFile());
 }
 } // namespace
