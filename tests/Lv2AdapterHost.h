@@ -24,8 +24,9 @@ public:
 
         plugin = std::make_unique<ambrel::lv2::Plugin> (std::make_unique<TallowAudioProcessor>(), sampleRate, maximumBlock, withUridMap ? &map : nullptr);
 
+        // Each port at the default the plug-in's description gives, as a host starts it.
         for (size_t i = 0; i < controls.size(); ++i)
-            controls[i] = ambrel::lv2::parameterPorts()[i].portValueFor (plugin->parameterOfPort ((int) i).getDefaultValue());
+            controls[i] = (float) ambrel::lv2::parameterPorts()[i].portText (plugin->parameterOfPort ((int) i).getDefaultValue()).getDoubleValue();
 
         namespace Index = ambrel::lv2::PortIndex;
 
@@ -64,6 +65,7 @@ public:
         plugin->run ((uint32_t) numSamples);
     }
 
+    const std::vector<float>& input (int channel) const { return audio[(size_t) channel]; }
     const std::vector<float>& output (int channel) const { return audio[(size_t) channel + 2]; }
 
     /** The plug-in's state as a host keeps it: key URI to stored text. */

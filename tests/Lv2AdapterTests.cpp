@@ -101,18 +101,23 @@ TEST (Lv2Run, NeverAllocatesWhateverThePortsAndBlocksDo)
 {
     test::Lv2AdapterHost host (256);
     host.run (4096); // sizes the test's own buffers, outside the count
+    auto &threshold = host.control ("peakReduction"), &gain = host.control ("gain"), &mode = host.control ("mode"),
+         &emphasis = host.control ("hfEmphasis"), &link = host.control ("stereoLink"), &bypass = host.control ("bypass");
 
     ScopedAllocationCounter counter;
 
     for (int block = 0; block < 40; ++block)
     {
-        host.control ("peakReduction") = -20.0f - (float) (block % 7);
-        host.control ("gain") = (float) (block % 5);
-        host.control ("mode") = (float) (block % 2);
-        host.control ("hfEmphasis") = (float) (block * 3 % 100);
-        host.control ("stereoLink") = (float) (block / 3 % 2);
-        host.control ("bypass") = (float) (block / 5 % 2);
+        threshold = -20.0f - (float) (block % 7);
+        gain = (float) (block % 5);
+        mode = (float) (block % 2);
+        emphasis = (float) (block * 3 % 100);
+        link = (float) (block / 3 % 2);
+        bypass = (float) (block / 5 % 2);
         host.enabled = block % 11 == 10 ? 0.0f : 1.0f;
+
+        if (block % 13 == 12)
+            host.plugin->activate(); // the reset comes with the next run
 
         // Longer than the host announced (processed in pieces), shorter, and empty.
         host.plugin->run ((uint32_t) (block % 4 == 0 ? 4096 : block % 4 == 1 ? 17 : block % 4 == 2 ? 256 : 0));
@@ -130,6 +135,17 @@ TEST (Lv2Run, ARunLongerThanAnnouncedSoundsAsOneOfTheAnnouncedLength)
 
     EXPECT_EQ (overrun.output (0), announced.output (0));
     EXPECT_EQ (overrun.output (1), announced.output (1));
+}
+
+TEST (Lv2Run, APluginBypassedBeforeItFirstRunsStartsBypassedWithoutAFade)
+{
+    test::Lv2AdapterHost host;
+    host.control ("bypass") = 1.0f;
+    host.control ("gain") = 20.0f;
+    host.run (2048, 0.5f);
+
+    EXPECT_EQ (host.output (0), host.input (0));
+    EXPECT_EQ (host.output (1), host.input (1));
 }
 
 TEST (Lv2Run, WithoutAnyHostFeatureItRunsAndRefusesOnlyState)

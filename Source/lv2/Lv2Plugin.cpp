@@ -29,7 +29,10 @@ Plugin::Plugin (std::unique_ptr<juce::AudioProcessor> processorToUse, double sam
     {
         parameters[i] = dynamic_cast<juce::RangedAudioParameter*> (processor->getParameters()[(int) i]);
         jassert (parameters[i] != nullptr && parameters[i]->getParameterID() == parameterPorts()[i].symbol);
-        seenPortValues[i].store (parameterPorts()[i].portValueFor (parameters[i]->getValue()));
+        // What the description gives as the port's default, so that a host holding it is
+        // seen as having changed nothing.
+        const auto& port = parameterPorts()[i];
+        seenPortValues[i].store ((float) port.portText (parameters[i]->getValue()).getDoubleValue());
     }
 
     processor->enableAllBuses();
@@ -82,10 +85,15 @@ void Plugin::deactivate() noexcept
 
 void Plugin::run (uint32_t numSamples) noexcept
 {
+    // The ports first, so that a reset starts from them: a plug-in bypassed by its port
+    // before it first runs starts bypassed, with no fade.
+    if (portsToAdopt.exchange (false, std::memory_order_acq_rel))
+        takeConnectedPortsAsSeen();
+    else
+        applyChangedPorts();
+
     if (resetRequested.exchange (false, std::memory_order_acq_rel))
         processor->reset();
-
-    applyChangedPorts();
     processor->setNonRealtime (freeWheeling != nullptr && *freeWheeling > 0.5f);
 
     for (uint32_t offset = 0; offset < numSamples; offset += (uint32_t) maximumBlock)
@@ -206,7 +214,10 @@ LV2_State_Status Plugin::retrieve (LV2_State_Retrieve_Function retrieveFunction,
         return LV2_STATE_ERR_UNKNOWN;
 
     processor->setStateInformation (block->getData(), (int) block->getSize());
-    takeConnectedPortsAsSeen();
+
+    // Hosts set the ports of a session before or after restoring it, and some connect them
+    // only when they run: the ports are taken as they are at the next run.
+    portsToAdopt.store (true, std::memory_order_release);
     return LV2_STATE_SUCCESS;
 }
 

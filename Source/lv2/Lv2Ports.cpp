@@ -44,6 +44,21 @@ const std::array<ParameterPort, numParameterPorts>& parameterPorts()
     return ports;
 }
 
+juce::String ParameterPort::portText (float stored) const
+{
+    const auto value = portValueFor (stored);
+
+    for (int places = 1; places < 10; ++places)
+    {
+        const juce::String text ((double) value, places);
+
+        if (storedFor ((float) text.getDoubleValue()) == stored)
+            return text;
+    }
+
+    return decimalText (value);
+}
+
 int parameterPortFor (const juce::String& parameterID)
 {
     const auto& ports = parameterPorts();

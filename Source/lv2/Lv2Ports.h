@@ -59,6 +59,11 @@ struct ParameterPort
     /** The port value that a stored value stands for. */
     float portValueFor (float stored) const noexcept { return fromStored (stored); }
 
+    /** The shortest decimal text of a port value that stores exactly this stored value
+        ("30.0" for the stored 0.3, whose port value is 30.000002 in single precision), as
+        Turtle wants a decimal in a default or a preset. */
+    juce::String portText (float stored) const;
+
     bool isWhole() const noexcept { return kind == PortKind::enumeration || kind == PortKind::toggle; }
 };
 

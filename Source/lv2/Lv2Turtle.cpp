@@ -46,6 +46,13 @@ namespace
              + "\t\tlv2:designation <http://lv2plug.in/ns/ext/port-groups#" + designation + "> ;\n";
     }
 
+    /** A switch's two words as scale points, 0 and 1. */
+    juce::String scalePoints (const juce::RangedAudioParameter& parameter)
+    {
+        return "\t\tlv2:scalePoint [ rdfs:label " + quoted (parameter.getText (0.0f, 64)) + " ; rdf:value 0.0 ] ,\n"
+             + "\t\t\t[ rdfs:label " + quoted (parameter.getText (1.0f, 64)) + " ; rdf:value 1.0 ] ;\n";
+    }
+
     juce::String parameterPort (uint32_t index, const ParameterPort& port, const juce::RangedAudioParameter& parameter)
     {
         juce::String ttl;
@@ -53,7 +60,7 @@ namespace
             << "\t\tlv2:index " << (int) index << " ;\n"
             << "\t\tlv2:symbol \"" << port.symbol << "\" ;\n"
             << "\t\tlv2:name " << quoted (parameter.getName (64)) << " ;\n"
-            << "\t\tlv2:default " << decimalText (port.portValueFor (parameter.getDefaultValue())) << " ;\n"
+            << "\t\tlv2:default " << port.portText (parameter.getDefaultValue()) << " ;\n"
             << "\t\tlv2:minimum " << decimalText (port.minimum) << " ;\n"
             << "\t\tlv2:maximum " << decimalText (port.maximum) << " ;\n";
 
@@ -66,12 +73,11 @@ namespace
                 ttl << "\t\tunits:unit units:pc ;\n";
                 break;
             case PortKind::enumeration:
-                ttl << "\t\tlv2:portProperty lv2:integer , lv2:enumeration ;\n"
-                    << "\t\tlv2:scalePoint [ rdfs:label " << quoted (parameter.getText (0.0f, 64)) << " ; rdf:value 0.0 ] ,\n"
-                    << "\t\t\t[ rdfs:label " << quoted (parameter.getText (1.0f, 64)) << " ; rdf:value 1.0 ] ;\n";
+                ttl << "\t\tlv2:portProperty lv2:integer , lv2:enumeration ;\n" << scalePoints (parameter);
                 break;
             case PortKind::toggle:
-                ttl << "\t\tlv2:portProperty lv2:integer , lv2:toggled ;\n";
+                // The words as scale points too, so that a host can show and take "On" and "Off".
+                ttl << "\t\tlv2:portProperty lv2:integer , lv2:toggled , lv2:enumeration ;\n" << scalePoints (parameter);
                 break;
         }
 
@@ -240,7 +246,7 @@ juce::String presetsTurtle (const std::function<std::unique_ptr<juce::AudioProce
             const auto stored = processor->getParameters()[i]->getValue();
             ttl << (i == 0 ? " [\n" : " , [\n")
                 << "\t\tlv2:symbol \"" << port.symbol << "\" ;\n"
-                << "\t\tpset:value " << decimalText (port.portValueFor (stored)) << "\n\t]";
+                << "\t\tpset:value " << port.portText (stored) << "\n\t]";
         }
 
         ttl << " .\n\n";

@@ -128,7 +128,7 @@ void Ui::tellHostCurrentValues()
     {
         const auto stored = plugin.parameterOfPort (i).getValue();
 
-        if (parameterPorts()[(size_t) i].portValueFor (stored) != plugin.lastPortValue (i))
+        if (parameterPorts()[(size_t) i].storedFor (plugin.lastPortValue (i)) != stored)
             sendPortValue (i, stored);
     }
 }

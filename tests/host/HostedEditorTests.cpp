@@ -152,9 +152,9 @@ TEST_P (HostedEditor, OpensAndClosesWhileAnotherThreadPlaysAndLoadsStates)
     // Two states to load in turn: the defaults, and deep limiting with the plug-in's own bypass on.
     std::vector<juce::MemoryBlock> states (2);
     plugin->getStateInformation (states[0]);
-    host::setFromText (GetParam(), *plugin, "Peak Reduction", "-50");
-    host::setFromText (GetParam(), *plugin, "Mode", "Limit");
-    host::setFromText (GetParam(), *plugin, "Bypass", "On");
+    host::setFromText (*plugin, "Peak Reduction", "-50");
+    host::setFromText (*plugin, "Mode", "Limit");
+    host::setFromText (*plugin, "Bypass", "On");
     hostbehaviour::processInBlocks (*plugin, hostbehaviour::makeTestSignal (48000.0, 0.05), { 2400 });
     plugin->getStateInformation (states[1]);
 

@@ -22,7 +22,6 @@ namespace
     // any instance of them lives.
     std::unique_ptr<juce::VST3PluginFormat> vst3Format;
     std::unique_ptr<juce::LV2PluginFormat> lv2Format;
-    std::unique_ptr<juce::AudioPluginInstance> textConverter;
 
     juce::AudioPluginFormat& formatFor (Format format)
     {
@@ -84,7 +83,6 @@ std::unique_ptr<juce::AudioPluginInstance> load (Format format, double rate, int
 
 void releaseFormats()
 {
-    textConverter.reset();
     vst3Format.reset();
     lv2Format.reset();
 }
@@ -104,23 +102,10 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
     return nullptr;
 }
 
-float storedValueFor (const juce::String& parameterName, const juce::String& text)
-{
-    if (textConverter == nullptr)
-        textConverter = load (Format::vst3);
-
-    if (textConverter == nullptr)
-        return std::numeric_limits<float>::quiet_NaN();
-
-    auto* parameter = findParameter (*textConverter, parameterName);
-    return parameter != nullptr ? parameter->getValueForText (text) : std::numeric_limits<float>::quiet_NaN();
-}
-
-void setFromText (Format format, juce::AudioPluginInstance& plugin, const juce::String& parameterName, const juce::String& text)
+void setFromText (juce::AudioPluginInstance& plugin, const juce::String& parameterName, const juce::String& text)
 {
     if (auto* parameter = findParameter (plugin, parameterName))
-        parameter->setValueNotifyingHost (format == Format::vst3 ? parameter->getValueForText (text)
-                                                                 : storedValueFor (parameterName, text));
+        parameter->setValueNotifyingHost (parameter->getValueForText (text));
 }
 
 bool loadVst3Preset (juce::AudioPluginInstance& plugin, const juce::File& presetFile)

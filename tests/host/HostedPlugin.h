@@ -70,13 +70,10 @@ void pumpMessages (int milliseconds = 20);
     a format adds (which LV2 also names "Bypass") is not one of them. */
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance&, const juce::String& name);
 
-/** The stored value (0 to 1) that the plug-in's own text-to-value conversion gives. LV2
-    carries no text conversions to the host, so this reads them through the VST3. */
-float storedValueFor (const juce::String& parameterName, const juce::String& text);
-
-/** Sets a parameter from its text form the way a host's text entry does: through the
-    format's own conversion where it has one (VST3), else through storedValueFor (LV2). */
-void setFromText (Format, juce::AudioPluginInstance&, const juce::String& parameterName, const juce::String& text);
+/** Sets a parameter from its text form the way a host's text entry does, through the
+    format's own conversion: the plug-in's own for VST3; for LV2, the host's reading of the
+    number in the port's unit, or of a scale point's label. */
+void setFromText (juce::AudioPluginInstance&, const juce::String& parameterName, const juce::String& text);
 
 /** Loads a .vstpreset file into a hosted VST3 through JUCE's own VST3 preset support. */
 bool loadVst3Preset (juce::AudioPluginInstance&, const juce::File& presetFile);

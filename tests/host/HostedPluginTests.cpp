@@ -39,21 +39,21 @@ void processSilentBlock (juce::AudioPluginInstance& plugin)
 
     Both formats get the same sequence, the one a host goes through when settings are made
     before playback starts: prepare, set the parameters, run one block of silence, stop
-    and prepare again. Through LV2 a parameter change travels as a patch message with the
-    next process call, so the block of silence is what carries the values to the plug-in;
+    and prepare again. Through LV2 a parameter change is a port value the plug-in reads at
+    the next process call, so the block of silence is what carries the values to it;
     JUCE's LV2 host then builds a new plug-in instance in prepareToPlay, carrying the
     plug-in's state (now holding the values) over. Through VST3 the values arrive with the
     same block, and releaseResources is needed before prepareToPlay because JUCE's VST3 host
     skips a second prepareToPlay with unchanged settings. Either way the run starts from a
     freshly reset plug-in. */
-void prepareWithSettings (host::Format format, juce::AudioPluginInstance& plugin, const std::vector<std::pair<juce::String, juce::String>>& parameterTexts)
+void prepareWithSettings (juce::AudioPluginInstance& plugin, const std::vector<std::pair<juce::String, juce::String>>& parameterTexts)
 {
     plugin.prepareToPlay (sampleRate, blockSize);
 
     for (const auto& [name, text] : parameterTexts)
     {
         ASSERT_NE (host::findParameter (plugin, name), nullptr) << name;
-        host::setFromText (format, plugin, name, text);
+        host::setFromText (plugin, name, text);
     }
 
     processSilentBlock (plugin);
@@ -123,7 +123,7 @@ TEST_P (HostedPlugin, TheFormatsBypassLeavesAudioUntouchedAndIsNotThePluginsOwn)
     EXPECT_EQ (formatBypass->getValue(), 0.0f);
 
     // Deep limiting with lots of gain: anything that reaches the leveler changes the audio.
-    prepareWithSettings (GetParam(), *plugin, { { "Peak Reduction", "-50" }, { "Gain", "+20" }, { "Mode", "Limit" } });
+    prepareWithSettings (*plugin, { { "Peak Reduction", "-50" }, { "Gain", "+20" }, { "Mode", "Limit" } });
     formatBypass->setValueNotifyingHost (1.0f);
 
     const auto input = host::makeProgramme (sampleRate);
@@ -150,7 +150,7 @@ TEST_P (HostedPlugin, StateRoundTripsIntoAFreshInstance)
 
     // A host saves a plug-in that has been running; through LV2 the values reach the
     // plug-in only with a process call.
-    prepareWithSettings (GetParam(), *plugin, settings);
+    prepareWithSettings (*plugin, settings);
 
     juce::MemoryBlock saved;
     plugin->getStateInformation (saved);
@@ -173,7 +173,7 @@ TEST_P (HostedPlugin, StateRoundTripsIntoAFreshInstance)
         ASSERT_NE (original, nullptr);
         ASSERT_NE (copy, nullptr);
 
-        EXPECT_NEAR (original->getValue(), host::storedValueFor (name, text), 1.0e-6f) << "the setting did not take";
+        EXPECT_NEAR (original->getValue(), original->getValueForText (text), 1.0e-6f) << "the setting did not take";
         EXPECT_FLOAT_EQ (copy->getValue(), original->getValue());
         EXPECT_EQ (copy->getCurrentValueAsText(), original->getCurrentValueAsText());
     }
@@ -183,6 +183,57 @@ TEST_P (HostedPlugin, StateRoundTripsIntoAFreshInstance)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values (host::Format::vst3, host::Format::lv2), formatLabel);
+
+//==============================================================================
+/** A plug-in validator's state test: random values (switches too, at values between 0 and 1
+    such as a host's automation may write), save, other random values, restore, and every
+    parameter read back from the host's side must be what was saved. */
+class StateRestoredAsValidatorsTestIt : public ::testing::TestWithParam<std::tuple<host::Format, int>>
+{
+};
+
+TEST_P (StateRestoredAsValidatorsTestIt, GivesBackEveryValueTheHostSaved)
+{
+    const auto [format, seed] = GetParam();
+    auto plugin = host::load (format, sampleRate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    juce::Random random (seed);
+
+    const auto setRandomValues = [&]
+    {
+        for (const auto& expected : host::expectedParameters)
+            host::findParameter (*plugin, expected.name)->setValueNotifyingHost (random.nextFloat());
+
+        processSilentBlock (*plugin);
+    };
+
+    setRandomValues();
+    std::vector<float> saved;
+
+    for (const auto& expected : host::expectedParameters)
+        saved.push_back (host::findParameter (*plugin, expected.name)->getValue());
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+
+    setRandomValues();
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    processSilentBlock (*plugin);
+    host::pumpMessages();
+
+    for (size_t i = 0; i < saved.size(); ++i)
+        EXPECT_EQ (host::findParameter (*plugin, host::expectedParameters[i].name)->getValue(), saved[i]) << host::expectedParameters[i].name;
+
+    plugin.reset();
+    host::pumpMessages();
+}
+
+INSTANTIATE_TEST_SUITE_P (Seeds,
+                          StateRestoredAsValidatorsTestIt,
+                          ::testing::Combine (::testing::Values (host::Format::vst3, host::Format::lv2), ::testing::Values (1, 7, 42, 3185, 20240611, 99991)),
+                          [] (const auto& seedInfo)
+                          { return host::formatName (std::get<0> (seedInfo.param)).toStdString() + "_seed" + std::to_string (std::get<1> (seedInfo.param)); });
 
 //==============================================================================
 /** One setting of the parameters, given both to the renderer (as options) and to the
@@ -244,7 +295,7 @@ TEST_P (HostedAgainstRenderer, GivesTheSamplesOfTheProcessorCalledDirectly)
 
     auto plugin = host::load (format, sampleRate, blockSize);
     ASSERT_NE (plugin, nullptr);
-    prepareWithSettings (format, *plugin, parameterTexts);
+    prepareWithSettings (*plugin, parameterTexts);
 
     const auto hosted = host::process (*plugin, input, blockSize);
     const auto difference = host::compare (hosted, reference);

@@ -66,8 +66,8 @@ bool loadPreset (host::Format format, juce::AudioPluginInstance& plugin, const F
     return true;
 }
 
-/** Calls use (parameter, its name, the table's text for it, the stored value that text
-    stands for) for each of the preset's six settings, as the host sees the parameters. */
+/** Calls use (parameter, its name, the table's text for it, the value that text stands for
+    in the format's own terms) for each of the preset's six settings, as the host sees them. */
 template <typename Use>
 void forEachSetting (juce::AudioPluginInstance& plugin, const FactoryPreset& preset, Use&& use)
 {
@@ -78,7 +78,7 @@ void forEachSetting (juce::AudioPluginInstance& plugin, const FactoryPreset& pre
         const auto name = host::expectedParameters[i].name;
         auto* parameter = host::findParameter (plugin, name);
         ASSERT_NE (parameter, nullptr) << name;
-        use (*parameter, name, settings[i].text, host::storedValueFor (name, settings[i].text));
+        use (*parameter, name, settings[i].text, parameter->getValueForText (settings[i].text));
     }
 }
 

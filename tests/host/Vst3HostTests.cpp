@@ -145,7 +145,7 @@ TEST_F (Vst3Host, AcceptsMatchingMonoOrStereoAndRefusesMismatchedLayouts)
 TEST_F (Vst3Host, ProcessesMonoOnceTheHostChoseIt)
 {
     ASSERT_TRUE (plugin->setBusesLayout (layout (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono())));
-    host::setFromText (host::Format::vst3, *plugin, "Gain", "+6");
+    host::setFromText (*plugin, "Gain", "+6");
     plugin->prepareToPlay (sampleRate, blockSize);
 
     const auto stereo = host::makeProgramme (sampleRate);

@@ -31,8 +31,8 @@ const ExpectedPort expectedPorts[] {
     { "gain", 5, 10.0f, -12.0f, 36.0f, "db", {}, {} },
     { "mode", 6, 0.0f, 0.0f, 1.0f, nullptr, { "integer", "enumeration" }, { "Comp", "Limit" } },
     { "hfEmphasis", 7, 0.0f, 0.0f, 100.0f, "pc", {}, {} },
-    { "stereoLink", 8, 1.0f, 0.0f, 1.0f, nullptr, { "integer", "toggled" }, {} },
-    { "bypass", 9, 0.0f, 0.0f, 1.0f, nullptr, { "integer", "toggled" }, {} },
+    { "stereoLink", 8, 1.0f, 0.0f, 1.0f, nullptr, { "integer", "toggled", "enumeration" }, { "Off", "On" } },
+    { "bypass", 9, 0.0f, 0.0f, 1.0f, nullptr, { "integer", "toggled", "enumeration" }, { "Off", "On" } },
 };
 
 class Lv2Description : public ::testing::Test
