@@ -1,6 +1,7 @@
 # Shared by the tests of the LV2 bundle in Debian's own small LV2 hosts; sourced, not run.
 #
-#   hosts_init "$@"      takes BUNDLE-DIR and AMBREL-RENDER from the arguments, makes a
+#   hosts_init "$@"      takes BUNDLE-DIR and AMBREL-RENDER (which scripts that render
+#                        nothing may leave out) from the arguments, makes a
 #                        temporary folder ($work) removed on exit, points LV2_PATH at a folder
 #                        holding only a link to the bundle (so no installed copy can stand in)
 #                        and HOME at a folder of its own (so nothing of the user's is read)
@@ -48,11 +49,11 @@ run_exit_commands() {
 }
 
 hosts_init() {
-    [ $# -ge 2 ] || { echo "usage: $0 BUNDLE-DIR AMBREL-RENDER" >&2; exit 2; }
+    [ $# -ge 1 ] || { echo "usage: $0 BUNDLE-DIR [AMBREL-RENDER]" >&2; exit 2; }
     bundle="$1"
-    render="$2"
+    render="${2:-}"
     [ -f "$bundle/manifest.ttl" ] || fail "no LV2 bundle at '$bundle'"
-    [ -x "$render" ] || fail "no renderer at '$render'"
+    [ -z "$render" ] || [ -x "$render" ] || fail "no renderer at '$render'"
     work="$(mktemp -d "${TMPDIR:-/tmp}/ambrel-hosts.XXXXXX")"
     trap run_exit_commands EXIT
     trap 'exit 130' INT TERM

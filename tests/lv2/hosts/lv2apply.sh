@@ -8,6 +8,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 hosts_init "$@"
+[ -n "$render" ] || fail "usage: $0 BUNDLE-DIR AMBREL-RENDER"
 need lv2apply sox python3
 
 make_input "$work/in.wav"
