@@ -1,0 +1,97 @@
+# Shared by the tests of the LV2 bundle in Debian's own small LV2 hosts; sourced, not run.
+#
+#   hosts_init "$@"      takes BUNDLE-DIR and AMBREL-RENDER (which scripts that render
+#                        nothing may leave out) from the arguments, makes a
+#                        temporary folder ($work) removed on exit, points LV2_PATH at a folder
+#                        holding only a link to the bundle (so no installed copy can stand in)
+#                        and HOME at a folder of its own (so nothing of the user's is read)
+#   need TOOL...         exits with 77 (the tests' SKIP_RETURN_CODE) when a tool is missing
+#   make_input FILE      writes the test signal: 2 s of 48 kHz stereo 32-bit float, a tone
+#                        swelling from near silence, louder on the left, so the leveler works
+#                        and the two channels' detectors disagree when unlinked
+#   jack_start           starts a private dummy JACK server (48 kHz, 512 frames) under a name
+#                        of its own, exports JACK_DEFAULT_SERVER; stopped on exit
+#   wait_for FILE PATTERN [SECONDS] [FROM-BYTE]
+#                        polls until an extended regular expression matches a line of FILE
+#                        (after FROM-BYTE), for at most SECONDS (default 20); fails otherwise
+#   fail MESSAGE         prints it and exits 1
+#   on_exit COMMAND      adds a command to run on exit, before the temporary folder goes
+
+plugin_uri="https://marrowplugins.com/plugins/ambrel"
+hosts_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+script_name="$(basename "$0" .sh)"
+
+fail() {
+    echo "$script_name: FAIL: $*" >&2
+    exit 1
+}
+
+need() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" > /dev/null 2>&1; then
+            echo "$script_name: SKIP: $tool is not installed (scripts/setup installs it)" >&2
+            exit 77
+        fi
+    done
+}
+
+exit_commands=()
+on_exit() { exit_commands+=("$1"); }
+
+run_exit_commands() {
+    local status=$? i
+    for ((i = ${#exit_commands[@]} - 1; i >= 0; i--)); do
+        eval "${exit_commands[i]}" || true
+    done
+    [ -n "${work:-}" ] && rm -rf "$work"
+    exit "$status"
+}
+
+hosts_init() {
+    [ $# -ge 1 ] || { echo "usage: $0 BUNDLE-DIR [AMBREL-RENDER]" >&2; exit 2; }
+    bundle="$1"
+    render="${2:-}"
+    [ -f "$bundle/manifest.ttl" ] || fail "no LV2 bundle at '$bundle'"
+    [ -z "$render" ] || [ -x "$render" ] || fail "no renderer at '$render'"
+    work="$(mktemp -d "${TMPDIR:-/tmp}/ambrel-hosts.XXXXXX")"
+    trap run_exit_commands EXIT
+    trap 'exit 130' INT TERM
+    mkdir -p "$work/lv2" "$work/home"
+    ln -s "$(cd "$bundle" && pwd)" "$work/lv2/Marrow Ambrel.lv2"
+    export LV2_PATH="$work/lv2"
+    export HOME="$work/home"
+    unset XDG_CONFIG_HOME XDG_DATA_HOME
+}
+
+make_input() {
+    sox -n -r 48000 -c 2 -b 32 -e floating-point "$1" \
+        synth 2 sine 220 sine 331 fade t 1.6 2 0.2 remix 1v0.9 2v0.45
+}
+
+wait_for() {
+    local file="$1" pattern="$2" seconds="${3:-20}" from="${4:-0}" deadline
+    deadline=$((SECONDS + seconds))
+    while ! tail -c +"$((from + 1))" "$file" 2> /dev/null | grep -qE -- "$pattern"; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "--- $file:" >&2
+            tail -c +"$((from + 1))" "$file" >&2 || true
+            fail "no line matching '$pattern' within $seconds s"
+        fi
+        sleep 0.1
+    done
+}
+
+jack_start() {
+    need jackd jack_wait
+    export JACK_DEFAULT_SERVER="ambrel-hosts-$$-$RANDOM"
+    export JACK_NO_START_SERVER=1
+    # -r: no realtime scheduling, which a container or CI may not grant.
+    jackd -r -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
+    jackd_pid=$!
+    on_exit 'kill "$jackd_pid" 2> /dev/null; wait "$jackd_pid" 2> /dev/null'
+    if ! jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 20 > /dev/null; then
+        cat "$work/jackd.log" >&2
+        fail "the dummy JACK server '$JACK_DEFAULT_SERVER' did not start"
+    fi
+}
