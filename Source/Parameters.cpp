@@ -3,12 +3,63 @@
 
 #include "DecimalText.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace Parameters
 {
 namespace
 {
+    /*  Every path that sets a parameter ends in its setValue: the host's (VST3 setNormalized,
+        LV2 port and patch values, automation), setValueNotifyingHost from the editor or the
+        parameter tree, a text the host converted. Guarding it here guards them all: a
+        value that is not a finite number (a NaN silenced the output and wrote undefined
+        numbers into the next saved state) leaves the parameter as it was.
+
+        JUCE keeps its parameters' values in members that only its own private setValue
+        writes, so these classes keep theirs here and answer getValue() from it; every host
+        path, the parameter tree and the text forms read the value through getValue(). The
+        base classes' get() and assignment operators would see only the default: nothing
+        here uses them. */
+    /** Through the public interface: JUCE's parameter classes make their own overrides private. */
+    float defaultOf (const juce::AudioProcessorParameter& parameter) { return parameter.getDefaultValue(); }
+
+    class ContinuousParameter final : public juce::AudioParameterFloat
+    {
+    public:
+        using AudioParameterFloat::AudioParameterFloat;
+
+        float getValue() const override { return stored.load (std::memory_order_relaxed); }
+
+        void setValue (float newValue) override
+        {
+            if (std::isfinite (newValue))
+                stored.store (juce::jlimit (0.0f, 1.0f, newValue), std::memory_order_relaxed);
+        }
+
+    private:
+        std::atomic<float> stored { defaultOf (*this) };
+    };
+
+    /** A switch stores exactly 0 or 1, so that a host reads back the value that acts: JUCE's
+        own keeps whatever fraction a host sets, while a loaded state gives back 0 or 1. */
+    class SwitchParameter final : public juce::AudioParameterBool
+    {
+    public:
+        using AudioParameterBool::AudioParameterBool;
+
+        float getValue() const override { return stored.load (std::memory_order_relaxed); }
+
+        void setValue (float newValue) override
+        {
+            if (std::isfinite (newValue))
+                stored.store (isOn (newValue) ? 1.0f : 0.0f, std::memory_order_relaxed);
+        }
+
+    private:
+        std::atomic<float> stored { defaultOf (*this) };
+    };
+
     /** The number a text starts with ("-10.0 dB" gives -10), limited to +-1e6; 0 for a text
         that spells none, and for "nan", which JUCE reads as a number. */
     float readLeadingNumber (const juce::String& text)
@@ -35,37 +86,37 @@ namespace
         return juce::String ((double) value, 1);
     }
 
-    std::unique_ptr<juce::AudioParameterFloat> makeContinuous (const char* id,
-                                                               const char* name,
-                                                               float defaultValue,
-                                                               const char* label,
-                                                               juce::String (*toText) (float),
-                                                               float (*fromText) (const juce::String&))
+    std::unique_ptr<ContinuousParameter> makeContinuous (const char* id,
+                                                         const char* name,
+                                                         float defaultValue,
+                                                         const char* label,
+                                                         juce::String (*toText) (float),
+                                                         float (*fromText) (const juce::String&))
     {
         // Texts are never shortened to the host's maximum length: a cut number would lie.
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 },
-                                                            name,
-                                                            juce::NormalisableRange<float> (0.0f, 1.0f),
-                                                            defaultValue,
-                                                            juce::AudioParameterFloatAttributes()
-                                                                .withLabel (label)
-                                                                .withStringFromValueFunction ([toText] (float v, int)
-                                                                                              { return toText (v); })
-                                                                .withValueFromStringFunction (fromText));
+        return std::make_unique<ContinuousParameter> (juce::ParameterID { id, 1 },
+                                                      name,
+                                                      juce::NormalisableRange<float> (0.0f, 1.0f),
+                                                      defaultValue,
+                                                      juce::AudioParameterFloatAttributes()
+                                                          .withLabel (label)
+                                                          .withStringFromValueFunction ([toText] (float v, int)
+                                                                                        { return toText (v); })
+                                                          .withValueFromStringFunction (fromText));
     }
 
-    std::unique_ptr<juce::AudioParameterBool> makeSwitch (const char* id, const char* name, bool defaultValue)
+    std::unique_ptr<SwitchParameter> makeSwitch (const char* id, const char* name, bool defaultValue)
     {
         const juce::String switchID (id);
 
-        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 },
-                                                           name,
-                                                           defaultValue,
-                                                           juce::AudioParameterBoolAttributes()
-                                                               .withStringFromValueFunction ([switchID] (bool on, int)
-                                                                                             { return switchToText (switchID, on); })
-                                                               .withValueFromStringFunction ([switchID] (const juce::String& text)
-                                                                                             { return meansOn (switchID, text); }));
+        return std::make_unique<SwitchParameter> (juce::ParameterID { id, 1 },
+                                                  name,
+                                                  defaultValue,
+                                                  juce::AudioParameterBoolAttributes()
+                                                      .withStringFromValueFunction ([switchID] (bool on, int)
+                                                                                    { return switchToText (switchID, on); })
+                                                      .withValueFromStringFunction ([switchID] (const juce::String& text)
+                                                                                    { return meansOn (switchID, text); }));
     }
 } // namespace
 

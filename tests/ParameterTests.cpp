@@ -310,3 +310,163 @@ TEST (Parameters, WordsThatTurnASwitchOnOrClearlyOff)
         EXPECT_TRUE (Parameters::offWords (id).contains (Parameters::switchToText (id, false).toLowerCase())) << id;
     }
 }
+
+//==============================================================================
+// A value that is not a finite number, from any path that sets a parameter, leaves the
+// parameter as it was; a NaN from a host silenced the output and reached the saved state.
+namespace
+{
+struct EntryPoint
+{
+    const char* what;
+    std::function<void (juce::RangedAudioParameter&, float normalised)> set;
+};
+
+const EntryPoint entryPoints[] = {
+    // Hosts' raw paths: the VST3 wrapper's setNormalized and process() and the LV2
+    // wrapper's port and patch values call setValueNotifyingHost with the host's number
+    // as it came (their jlimit lets a NaN through).
+    { "setValueNotifyingHost (VST3, LV2)", [] (auto& param, float v)
+      { param.setValueNotifyingHost (v); } },
+    { "setValue, then the listeners told", [] (auto& param, float v)
+      {
+          param.setValue (v);
+          param.sendValueChangedMessageToListeners (v); } },
+    { "gesture from the editor", [] (auto& param, float v)
+      {
+          param.beginChangeGesture();
+          param.setValueNotifyingHost (v);
+          param.endChangeGesture(); } },
+};
+
+const float nonFinite[] = { std::numeric_limits<float>::quiet_NaN(),
+                            -std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::signaling_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity() };
+
+/** A stored value other than the parameter's default, as the last finite value it was given. */
+float otherThanDefault (const ParameterCase& row)
+{
+    return isSwitch (row.id) ? 1.0f - row.defaultStored : 0.3f;
+}
+} // namespace
+
+TEST (Parameters, ANonFiniteValueFromAnyPathKeepsThePreviousValue)
+{
+    for (const auto& entry : entryPoints)
+    {
+        for (const auto& row : parameterTable)
+        {
+            for (const auto bad : nonFinite)
+            {
+                SCOPED_TRACE (juce::String (entry.what) + ", " + row.id + " = " + juce::String (bad));
+
+                TallowAudioProcessor p;
+                auto& param = test::parameter (p, row.id);
+
+                entry.set (param, bad);
+                EXPECT_EQ (param.getValue(), row.defaultStored) << "a fresh parameter keeps its default";
+
+                const auto previous = otherThanDefault (row);
+                entry.set (param, previous);
+                ASSERT_EQ (param.getValue(), previous);
+
+                entry.set (param, bad);
+                EXPECT_EQ (param.getValue(), previous);
+                EXPECT_EQ (p.parameters.getRawParameterValue (row.id)->load(), param.convertFrom0to1 (previous)) << "the signal path's copy too";
+                EXPECT_EQ (param.getCurrentValueAsText(), textFromStored (row.id, param.convertFrom0to1 (previous)));
+            }
+        }
+    }
+}
+
+TEST (Parameters, FiniteValuesPastTheEndsAreClamped)
+{
+    for (const auto& entry : entryPoints)
+    {
+        for (const auto& row : parameterTable)
+        {
+            SCOPED_TRACE (juce::String (entry.what) + ", " + row.id);
+            TallowAudioProcessor p;
+            auto& param = test::parameter (p, row.id);
+
+            for (const auto& [given, kept] : { std::pair { 2.0f, 1.0f }, { -1.0f, 0.0f }, { 1.0e30f, 1.0f }, { -1.0e30f, 0.0f }, { 1.0f, 1.0f }, { 0.0f, 0.0f } })
+            {
+                entry.set (param, given);
+                EXPECT_EQ (param.getValue(), kept) << given;
+            }
+        }
+    }
+}
+
+// A host that sets a switch to 0.3185 must read back the 0 that acts, as it would after
+// loading a state; before, it read back its own fraction.
+TEST (Parameters, SwitchesSnapToTheValueThatActs)
+{
+    for (const auto& entry : entryPoints)
+    {
+        for (const auto* id : { Parameters::IDs::mode, Parameters::IDs::stereoLink, Parameters::IDs::bypass })
+        {
+            for (const auto& [given, snapped] : { std::pair { 0.3185f, 0.0f }, { 0.4999f, 0.0f }, { 0.5f, 1.0f }, { 0.75f, 1.0f }, { 1.0e-7f, 0.0f }, { 0.9999999f, 1.0f } })
+            {
+                SCOPED_TRACE (juce::String (entry.what) + ", " + id + " = " + juce::String (given));
+                TallowAudioProcessor p;
+                auto& param = test::parameter (p, id);
+
+                entry.set (param, given);
+                EXPECT_EQ (param.getValue(), snapped);
+                EXPECT_EQ (p.parameters.getRawParameterValue (id)->load(), snapped);
+            }
+        }
+    }
+}
+
+TEST (Parameters, ContinuousValuesAreKeptAsGiven)
+{
+    for (const auto& entry : entryPoints)
+    {
+        for (const auto* id : { Parameters::IDs::peakReduction, Parameters::IDs::gain, Parameters::IDs::hfEmphasis })
+        {
+            SCOPED_TRACE (juce::String (entry.what) + ", " + id);
+            TallowAudioProcessor p;
+            auto& param = test::parameter (p, id);
+
+            for (const auto given : { 0.3185f, 1.0e-7f, 0.9999999f, 0.5f })
+            {
+                entry.set (param, given);
+                EXPECT_EQ (param.getValue(), given);
+            }
+        }
+    }
+}
+
+// What a NaN did downstream: a -6 dBFS sine came out as exactly 0, and the next saved state
+// converted a NaN to an integer.
+TEST (Parameters, ANaNFromTheHostChangesNeitherTheSoundNorTheSavedState)
+{
+    constexpr int numSamples = 48000;
+    const auto input = test::sine (0.5f, 441.0f, 48000.0);
+
+    for (const auto& row : parameterTable)
+    {
+        SCOPED_TRACE (row.id);
+        auto reference = test::makeProcessor();
+        auto probed = test::makeProcessor();
+        test::parameter (*probed, row.id).setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+
+        const auto expected = test::run (*reference, input, numSamples, 512);
+        const auto output = test::run (*probed, input, numSamples, 512);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_GT (output.getRMSLevel (ch, 0, numSamples), 0.01f);
+            EXPECT_EQ (output.getRMSLevel (ch, 0, numSamples), expected.getRMSLevel (ch, 0, numSamples));
+        }
+
+        juce::MemoryBlock saved, savedReference;
+        probed->getStateInformation (saved);
+        reference->getStateInformation (savedReference);
+        EXPECT_EQ (saved, savedReference);
+    }
+}

@@ -20,14 +20,14 @@ namespace
     }
 } // namespace
 
-FrameDelta FrameDelta::between (const juce::Image::BitmapData& reference, const juce::Image::BitmapData& frame)
+FrameDelta FrameDelta::between (const juce::Image::BitmapData& reference, const juce::Image::BitmapData& frame, const ShouldStop& shouldStop)
 {
     jassert (reference.width == frame.width && reference.height == frame.height);
     jassert (reference.pixelFormat == juce::Image::ARGB && frame.pixelFormat == juce::Image::ARGB);
 
     FrameDelta delta;
 
-    for (int y = 0; y < frame.height; ++y)
+    for (int y = 0; y < frame.height && ! stopRequested (shouldStop); ++y)
     {
         const auto* a = linePixels (reference, y);
         const auto* b = linePixels (frame, y);

@@ -1,6 +1,8 @@
 // FrameDelta, a meter frame kept as the pixels in which it differs from a reference frame.
 #pragma once
 
+#include "ShouldStop.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
@@ -18,8 +20,10 @@ class FrameDelta
 public:
     FrameDelta() = default;
 
-    /** The runs of frame's pixels that differ from reference's; both ARGB, of one size. */
-    static FrameDelta between (const juce::Image::BitmapData& reference, const juce::Image::BitmapData& frame);
+    /** The runs of frame's pixels that differ from reference's; both ARGB, of one size.
+        shouldStop is asked between rows; once it says so the rows left are skipped and the
+        delta is incomplete, for the caller to throw away. */
+    static FrameDelta between (const juce::Image::BitmapData& reference, const juce::Image::BitmapData& frame, const ShouldStop& shouldStop = {});
 
     /** Writes the frame's own pixels over an image that shows the reference (or another
         frame whose pixels were restored first). */

@@ -68,7 +68,7 @@ namespace
 
     /** Decodes row by row straight into the image: no second image-sized buffer to
         allocate, fault in and read back, which costs as much as the conversion itself. */
-    juce::Image decodeRows (spng_ctx* ctx, const spng_ihdr& header)
+    juce::Image decodeRows (spng_ctx* ctx, const spng_ihdr& header, const ShouldStop& shouldStop)
     {
         if (spng_decode_image (ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
             return {};
@@ -82,7 +82,7 @@ namespace
         {
             spng_row_info info {};
 
-            if (spng_get_row_info (ctx, &info) != 0 || info.row_num >= header.height)
+            if (stopRequested (shouldStop) || spng_get_row_info (ctx, &info) != 0 || info.row_num >= header.height)
                 return {};
 
             const auto error = spng_decode_row (ctx, row.get(), rowBytes);
@@ -97,20 +97,38 @@ namespace
         }
     }
 
-    /** Interlaced files come in passes, so they are decoded whole and then converted. */
-    juce::Image decodeWhole (spng_ctx* ctx, const spng_ihdr& header, size_t decodedSize)
+    /** Interlaced files come in passes, each filling some pixels of rows all over the
+        image, so the whole image is decoded (row by row, into its place) and then converted. */
+    juce::Image decodeWhole (spng_ctx* ctx, const spng_ihdr& header, size_t decodedSize, const ShouldStop& shouldStop)
     {
         juce::HeapBlock<juce::uint8> rgba;
-        rgba.allocate (decodedSize, false);
+        rgba.calloc (decodedSize);
+        const auto rowBytes = (size_t) header.width * 4;
 
-        if (rgba == nullptr || spng_decode_image (ctx, rgba.get(), decodedSize, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0)
+        if (rgba == nullptr || spng_decode_image (ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
             return {};
+
+        for (;;)
+        {
+            spng_row_info info {};
+
+            if (stopRequested (shouldStop) || spng_get_row_info (ctx, &info) != 0 || info.row_num >= header.height)
+                return {};
+
+            const auto error = spng_decode_row (ctx, rgba.get() + (size_t) info.row_num * rowBytes, rowBytes);
+
+            if (error == SPNG_EOI)
+                break;
+
+            if (error != 0)
+                return {};
+        }
 
         auto image = emptyImageFor (header, hasTransparency (ctx, header));
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
         for (int y = 0; y < pixels.height; ++y)
-            convertRow (rgba.get() + (size_t) y * (size_t) header.width * 4, pixels.getLinePointer (y), pixels.width, pixels.pixelStride, image.hasAlphaChannel());
+            convertRow (rgba.get() + (size_t) y * rowBytes, pixels.getLinePointer (y), pixels.width, pixels.pixelStride, image.hasAlphaChannel());
 
         return image;
     }
@@ -165,9 +183,9 @@ namespace
 #endif
 } // namespace
 
-juce::Image decodePng (const void* data, size_t size)
+juce::Image decodePng (const void* data, size_t size, const ShouldStop& shouldStop)
 {
-    if (data == nullptr || size == 0)
+    if (data == nullptr || size == 0 || stopRequested (shouldStop))
         return {};
 
     Context context (spng_ctx_new (0));
@@ -197,19 +215,19 @@ juce::Image decodePng (const void* data, size_t size)
         return {};
 
     if (header.interlace_method == SPNG_INTERLACE_NONE)
-        return decodeRows (ctx, header);
+        return decodeRows (ctx, header, shouldStop);
 
-    return decodeWhole (ctx, header, decodedSize);
+    return decodeWhole (ctx, header, decodedSize, shouldStop);
 }
 
-juce::Image read (const juce::File& file)
+juce::Image read (const juce::File& file, const ShouldStop& shouldStop)
 {
     juce::MemoryBlock bytes;
 
-    if (! readRegularFile (file, bytes))
+    if (stopRequested (shouldStop) || ! readRegularFile (file, bytes))
         return {};
 
-    return decodePng (bytes.getData(), bytes.getSize());
+    return decodePng (bytes.getData(), bytes.getSize(), shouldStop);
 }
 
 juce::Image readCached (const juce::File& file)

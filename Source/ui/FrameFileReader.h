@@ -1,6 +1,8 @@
 // FrameFileReader: one meter frame file, read and decoded as untrusted input.
 #pragma once
 
+#include "ShouldStop.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 //==============================================================================
@@ -26,12 +28,14 @@ constexpr int maximumDimension = 4096;
 /** Room for the largest image above, stored uncompressed. */
 constexpr juce::int64 maximumFileBytes = 80 * 1024 * 1024;
 
-/** The decoded image, or a null image when the bytes are not a PNG that can be had. */
-juce::Image decodePng (const void* data, size_t size);
+/** The decoded image, or a null image when the bytes are not a PNG that can be had, or when
+    shouldStop said so: it is asked between rows, so that a thread decoding a large frame
+    can be told to stop within a row's time instead of a frame's. */
+juce::Image decodePng (const void* data, size_t size, const ShouldStop& shouldStop = {});
 
 /** The file's image, or a null image when it is not a regular file, is too large, cannot
-    be read or cannot be decoded. */
-juce::Image read (const juce::File& file);
+    be read or cannot be decoded, or when shouldStop said so (see decodePng). */
+juce::Image read (const juce::File& file, const ShouldStop& shouldStop = {});
 
 /** read(), through JUCE's process-wide image cache under the same key that
     juce::ImageCache::getFromFile uses, so that a recently shown frame is not read again. */

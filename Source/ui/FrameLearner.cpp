@@ -26,7 +26,7 @@ void LearntFrames::publish (int frameIndex, State state)
     states[(size_t) frameIndex].store (state, std::memory_order_release);
 }
 
-bool LearntFrames::learn (int frameIndex, const juce::Image& decoded)
+bool LearntFrames::learn (int frameIndex, const juce::Image& decoded, const ShouldStop& shouldStop)
 {
     if (! juce::isPositiveAndBelow (frameIndex, getNumFrames()))
         return false;
@@ -48,7 +48,13 @@ bool LearntFrames::learn (int frameIndex, const juce::Image& decoded)
     {
         const juce::Image::BitmapData referencePixels (reference, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData framePixels (frame, juce::Image::BitmapData::readOnly);
-        deltas[(size_t) frameIndex] = FrameDelta::between (referencePixels, framePixels);
+        auto delta = FrameDelta::between (referencePixels, framePixels, shouldStop);
+
+        // A delta cut short by a stop is incomplete: the frame stays unknown.
+        if (stopRequested (shouldStop))
+            return false;
+
+        deltas[(size_t) frameIndex] = std::move (delta);
     }
     else
     {
@@ -71,8 +77,10 @@ FrameLearner::FrameLearner (LearntFrames& learnt, std::function<juce::File (int)
 
 FrameLearner::~FrameLearner()
 {
-    // A frame takes a few milliseconds; the thread checks between frames.
-    stopThread (2000);
+    // No time-out: juce::Thread kills a thread that outlives one, which would leave it
+    // inside LearntFrames while the editor frees them. The thread checks between rows.
+    signalThreadShouldExit();
+    waitForThreadToExit (-1);
 }
 
 void FrameLearner::want (int frameIndex)
@@ -118,8 +126,17 @@ void FrameLearner::run()
         read[(size_t) index] = true;
         const auto file = fileOf (index);
 
+        const ShouldStop shouldStop = [this]
+        { return threadShouldExit(); };
+
         if (file.existsAsFile())
-            frames.learn (index, FrameFileReader::read (file));
+        {
+            const auto decoded = FrameFileReader::read (file, shouldStop);
+
+            // A decode cut short gives a null image, which must not mark the frame refused.
+            if (! threadShouldExit())
+                frames.learn (index, decoded, shouldStop);
+        }
     }
 }
 } // namespace ambrel::ui

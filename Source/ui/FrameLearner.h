@@ -21,8 +21,9 @@ public:
     explicit LearntFrames (int numberOfFrames);
 
     /** Keeps a decoded frame; false when it cannot join the set (it is null, or its size is
-        not the reference's), and it is then marked as refused. */
-    bool learn (int frameIndex, const juce::Image& decoded);
+        not the reference's), and it is then marked as refused. When shouldStop says so
+        (it is asked between rows) the frame is left unknown, neither learnt nor refused. */
+    bool learn (int frameIndex, const juce::Image& decoded, const ShouldStop& shouldStop = {});
 
     bool isLearnt (int frameIndex) const noexcept { return stateOf (frameIndex) == State::learnt; }
     bool wasRefused (int frameIndex) const noexcept { return stateOf (frameIndex) == State::refused; }
@@ -56,6 +57,10 @@ private:
     and then the nearest to it, until each has been read once. Decoding a frame takes a few
     milliseconds; the message thread then never does it, and a frame that is not learnt
     yet is simply loaded the old way.
+
+    Destroying it stops the thread cooperatively: the thread is asked between rows of the
+    frame it is decoding or comparing, so closing the editor waits for a row, not a frame
+    (which for a giant frame on a slow machine can take seconds). It is never killed.
 */
 class FrameLearner : private juce::Thread
 {

@@ -16,17 +16,54 @@ class PngBuilder
 public:
     PngBuilder() { bytes.append ("\x89PNG\r\n\x1a\n", 8); }
 
-    PngBuilder& header (juce::uint32 width, juce::uint32 height, juce::uint8 bitDepth, juce::uint8 colourType)
+    PngBuilder& header (juce::uint32 width, juce::uint32 height, juce::uint8 bitDepth, juce::uint8 colourType, bool interlaced = false)
     {
         juce::MemoryOutputStream data;
         data.writeIntBigEndian ((int) width);
         data.writeIntBigEndian ((int) height);
         data.writeByte ((char) bitDepth);
         data.writeByte ((char) colourType);
-        data.writeByte (0); // deflate
-        data.writeByte (0); // adaptive filtering
-        data.writeByte (0); // not interlaced
+        data.writeByte (0);                  // deflate
+        data.writeByte (0);                  // adaptive filtering
+        data.writeByte (interlaced ? 1 : 0); // Adam7 or none
         return chunk ("IHDR", data.getMemoryBlock());
+    }
+
+    /** An image's pixels as straight 8-bit RGBA scanlines (filter type 0), compressed; in
+        the order of Adam7's seven passes when interlaced. */
+    PngBuilder& rgbaRows (const juce::Image& image, bool interlaced)
+    {
+        struct Pass
+        {
+            int x0, y0, dx, dy;
+        };
+
+        const auto passes = interlaced ? std::vector<Pass> { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 }, { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } }
+                                       : std::vector<Pass> { { 0, 0, 1, 1 } };
+
+        juce::MemoryOutputStream compressed;
+        {
+            juce::GZIPCompressorOutputStream zlib (compressed, 9);
+
+            for (const auto& pass : passes)
+            {
+                if (pass.x0 >= image.getWidth())
+                    continue;
+
+                for (int y = pass.y0; y < image.getHeight(); y += pass.dy)
+                {
+                    zlib.writeByte (0);
+
+                    for (int x = pass.x0; x < image.getWidth(); x += pass.dx)
+                    {
+                        const auto colour = image.getPixelAt (x, y);
+                        const char rgba[] = { (char) colour.getRed(), (char) colour.getGreen(), (char) colour.getBlue(), (char) colour.getAlpha() };
+                        zlib.write (rgba, 4);
+                    }
+                }
+            }
+        }
+        return chunk ("IDAT", compressed.getMemoryBlock());
     }
 
     /** `rows` scanlines of rowBytes zero bytes each (filter type 0), compressed. */
@@ -53,7 +90,9 @@ public:
         out.write (data.getData(), data.getSize());
 
         auto crc = crc32 (0, reinterpret_cast<const Bytef*> (type), 4);
-        crc = crc32 (crc, static_cast<const Bytef*> (data.getData()), (uInt) data.getSize());
+        // zlib answers a null buffer with its initial value, whatever crc was.
+        if (! data.isEmpty())
+            crc = crc32 (crc, static_cast<const Bytef*> (data.getData()), (uInt) data.getSize());
         out.writeIntBigEndian ((int) crc);
         return *this;
     }
@@ -199,8 +238,15 @@ TEST (FrameFileReader, AnUnreadableFileGivesANullImage)
 struct PixelCase
 {
     const char* what;
-    juce::Image image;
+    juce::MemoryBlock png;
 };
+
+/** A PNG of the image written by the builder, plain or interlaced (JUCE's writer cannot
+    interlace). */
+juce::MemoryBlock builtPng (const juce::Image& image, bool interlaced)
+{
+    return PngBuilder().header ((juce::uint32) image.getWidth(), (juce::uint32) image.getHeight(), 8, 6, interlaced).rgbaRows (image, interlaced).end().bytes;
+}
 
 // The meter must look the same as when JUCE's own loader read the frames.
 TEST (FrameFileReader, GivesTheSamePixelsAsJucesLoader)
@@ -213,15 +259,18 @@ TEST (FrameFileReader, GivesTheSamePixelsAsJucesLoader)
     edges.setPixelAt (4, 0, juce::Colour (0xffffffff));
 
     const PixelCase cases[] = {
-        { "noisy, with alpha", noisyFrame (97, 61, true) },
-        { "noisy, opaque RGB", noisyFrame (97, 61, false) },
-        { "alpha edge values", edges },
+        { "noisy, with alpha", pngOf (noisyFrame (97, 61, true)) },
+        { "noisy, opaque RGB", pngOf (noisyFrame (97, 61, false)) },
+        { "alpha edge values", pngOf (edges) },
+        { "interlaced, with alpha", builtPng (noisyFrame (97, 61, true), true) },
+        { "interlaced, narrower than a pass", builtPng (noisyFrame (3, 11, true), true) },
+        { "built, not interlaced", builtPng (noisyFrame (97, 61, true), false) },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto png = pngOf (c.image);
+        const auto& png = c.png;
         juce::MemoryInputStream stream (png, false);
         const auto expected = juce::PNGImageFormat().decodeImage (stream);
         const auto decoded = ambrel::ui::FrameFileReader::decodePng (png.getData(), png.getSize());
@@ -239,6 +288,32 @@ TEST (FrameFileReader, GivesTheSamePixelsAsJucesLoader)
                 differing += std::memcmp (a.getPixelPointer (x, y), b.getPixelPointer (x, y), (size_t) a.pixelStride) != 0 ? 1 : 0;
 
         EXPECT_EQ (differing, 0);
+    }
+}
+
+// A learning thread told to stop (the editor is closing) must stop within a row, not at
+// the end of a frame that may take seconds to decode.
+TEST (FrameFileReader, IsAskedBetweenRowsAndStopsWhenTold)
+{
+    for (const auto interlaced : { false, true })
+    {
+        SCOPED_TRACE (interlaced ? "interlaced" : "plain");
+        const auto png = builtPng (noisyFrame (40, 64, true), interlaced);
+
+        int asked = 0;
+        const auto never = ambrel::ui::FrameFileReader::decodePng (png.getData(), png.getSize(), [&]
+                                                                   { return ++asked < 0; });
+        EXPECT_TRUE (never.isValid());
+        EXPECT_GE (asked, 64) << "asked at least once a row";
+
+        for (const auto stopAt : { 1, 2, 10, 40 })
+        {
+            asked = 0;
+            const auto stopped = ambrel::ui::FrameFileReader::decodePng (png.getData(), png.getSize(), [&]
+                                                                         { return ++asked >= stopAt; });
+            EXPECT_FALSE (stopped.isValid()) << stopAt;
+            EXPECT_EQ (asked, stopAt) << "nothing more decoded once told";
+        }
     }
 }
 

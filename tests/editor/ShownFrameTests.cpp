@@ -282,3 +282,72 @@ TEST (FrameLearner, StopsWhenDestroyedBeforeItIsDone)
 
     EXPECT_LT (numLearnt, 201);
 }
+
+//==============================================================================
+// Closing the editor while a large frame is being learnt: the learner must stop within a
+// row and leave nothing behind it, instead of being killed inside LearntFrames after 2 s.
+TEST (FrameDelta, IsAskedBetweenRowsAndStopsWhenTold)
+{
+    const auto reference = edtest::needleFrame (0);
+    const auto frame = edtest::needleFrame (140);
+    const Pixels referencePixels (reference, Pixels::readOnly);
+    const Pixels framePixels (frame, Pixels::readOnly);
+
+    int asked = 0;
+    const auto whole = FrameDelta::between (referencePixels, framePixels, [&]
+                                            { return ++asked < 0; });
+    EXPECT_EQ (asked, frame.getHeight());
+    EXPECT_EQ (whole.getNumPixels(), FrameDelta::between (referencePixels, framePixels).getNumPixels());
+
+    asked = 0;
+    const auto cut = FrameDelta::between (referencePixels, framePixels, [&]
+                                          { return ++asked >= 3; });
+    EXPECT_EQ (asked, 3);
+    EXPECT_EQ (cut.getNumPixels(), 0u) << "the needle is lower than the first rows";
+}
+
+TEST (LearntFrames, AFrameCutShortIsNeitherLearntNorRefused)
+{
+    LearntFrames learnt (3);
+    ASSERT_TRUE (learnt.learn (0, edtest::needleFrame (0)));
+
+    int asked = 0;
+    EXPECT_FALSE (learnt.learn (1, edtest::needleFrame (100), [&]
+                                { return ++asked > 10; }));
+    EXPECT_FALSE (learnt.isLearnt (1));
+    EXPECT_FALSE (learnt.wasRefused (1)) << "a later editor may still learn it";
+
+    EXPECT_TRUE (learnt.learn (1, edtest::needleFrame (100))) << "and it can";
+}
+
+TEST (FrameLearner, ClosingDuringAFrameAbandonsThatFrame)
+{
+    edtest::TemporaryFolder temp;
+    edtest::writeNeedleFrames (temp.folder, 0, 2, 1024, 768);
+
+    juce::WaitableEvent reading;
+    const auto fileOf = [&] (int index)
+    {
+        // The learner has taken a frame: hold it there until the editor closes, so that
+        // the close always falls in the middle of a frame's work.
+        reading.signal();
+
+        while (! juce::Thread::currentThreadShouldExit())
+            juce::Thread::sleep (1);
+
+        return edtest::frameFile (temp.folder, index);
+    };
+
+    LearntFrames learnt (3);
+    {
+        FrameLearner learner (learnt, fileOf);
+        learner.want (1);
+        ASSERT_TRUE (reading.wait (10000));
+    } // closing: before, this waited for the frame and then learnt it
+
+    for (int index = 0; index < 3; ++index)
+    {
+        EXPECT_FALSE (learnt.isLearnt (index)) << index;
+        EXPECT_FALSE (learnt.wasRefused (index)) << index;
+    }
+}
