@@ -248,19 +248,4 @@ TEST (Lv2State, ADamagedStateTextIsRefusedAndChangesNothing)
     }
 }
 
-TEST (Lv2State, ATextThatDeclaresMoreThanItHoldsIsRefusedBeforeAllocating)
-{
-    for (const char* text : { "4000000000.VMjLgHQ", "18446744073709551615.AAAA", "-1.VMjLgHQ" })
-    {
-        ScopedAllocationCounter counter;
-        EXPECT_FALSE (ambrel::lv2::stateBlockFromText (text, std::strlen (text) + 1).has_value()) << text;
-        EXPECT_EQ (counter.count(), 0u) << text;
-    }
-
-    juce::MemoryBlock block ("some state", 10);
-    const auto text = block.toBase64Encoding();
-    const auto decoded = ambrel::lv2::stateBlockFromText (text.toRawUTF8(), (size_t) text.getNumBytesAsUTF8() + 1);
-    ASSERT_TRUE (decoded.has_value());
-    EXPECT_EQ (*decoded, block);
-}
 } // namespace

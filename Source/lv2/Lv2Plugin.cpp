@@ -1,10 +1,10 @@
 // The LV2 instance: ports read at each run, the reset on activation, the audio in pieces, the state as text.
 #include "Lv2Plugin.h"
 
+#include "../StateText.h"
+
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <string_view>
 
 namespace ambrel::lv2
 {
@@ -208,7 +208,10 @@ LV2_State_Status Plugin::retrieve (LV2_State_Retrieve_Function retrieveFunction,
     if (type != stringUrid)
         return LV2_STATE_ERR_BAD_TYPE;
 
-    const auto block = stateBlockFromText (static_cast<const char*> (data), size);
+    // The host's size counts the closing zero; the text ends at it or at the size.
+    const auto* text = static_cast<const char*> (data);
+    const auto length = (size_t) (std::find (text, text + size, '\0') - text);
+    const auto block = StateText::decodeStateText (juce::String (juce::CharPointer_UTF8 (text), length));
 
     if (! block.has_value())
         return LV2_STATE_ERR_UNKNOWN;
@@ -221,42 +224,4 @@ LV2_State_Status Plugin::retrieve (LV2_State_Retrieve_Function retrieveFunction,
     return LV2_STATE_SUCCESS;
 }
 
-//==============================================================================
-std::optional<juce::MemoryBlock> stateBlockFromText (const char* text, size_t numBytes)
-{
-    if (text == nullptr)
-        return std::nullopt;
-
-    // The host's size counts the closing zero; the text ends at it or at the size, whichever comes first.
-    const auto length = (size_t) (std::find (text, text + numBytes, '\0') - text);
-    const std::string_view whole (text, length);
-    const auto dot = whole.find ('.');
-
-    if (dot == std::string_view::npos || dot == 0 || dot > 10)
-        return std::nullopt;
-
-    uint64_t declared = 0;
-
-    for (const auto c : whole.substr (0, dot))
-    {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-
-        declared = declared * 10 + (uint64_t) (c - '0');
-    }
-
-    // Each character after the dot carries six bits: a size beyond what they can hold is a
-    // damaged or hostile text, refused before anything is allocated for it.
-    const auto characters = (uint64_t) (whole.size() - dot - 1);
-
-    if (declared == 0 || declared > characters * 6 / 8 || declared > (uint64_t) std::numeric_limits<int>::max())
-        return std::nullopt;
-
-    juce::MemoryBlock block;
-
-    if (! block.fromBase64Encoding (juce::String (juce::CharPointer_UTF8 (text), length)))
-        return std::nullopt;
-
-    return block;
-}
 } // namespace ambrel::lv2

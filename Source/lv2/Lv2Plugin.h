@@ -99,8 +99,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Plugin)
 };
 
-/** The state block that a saved state's text holds (JUCE's "<size>.<base-64>" form), or
-    nothing when the text is not that form or promises more bytes than it could hold:
-    such a text is refused before anything is allocated for it. */
-std::optional<juce::MemoryBlock> stateBlockFromText (const char* text, size_t numBytes);
 } // namespace ambrel::lv2

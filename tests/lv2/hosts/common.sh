@@ -14,6 +14,10 @@
 #   wait_for FILE PATTERN [SECONDS] [FROM-BYTE]
 #                        polls until an extended regular expression matches a line of FILE
 #                        (after FROM-BYTE), for at most SECONDS (default 20); fails otherwise
+#   compare_case NAME HOSTED REFERENCE
+#                        compares a host's render with the renderer's, sample for sample:
+#                        the case "bypass-on" must also equal the input, every other case
+#                        must differ from it; returns non-zero on a difference
 #   fail MESSAGE         prints it and exits 1
 #   on_exit COMMAND      adds a command to run on exit, before the temporary folder goes
 
@@ -34,6 +38,16 @@ need() {
             exit 77
         fi
     done
+}
+
+compare_case() {
+    local name="$1" hosted="$2" reference="$3"
+    if [ "$name" = bypass-on ]; then
+        python3 "$hosts_dir/wavcompare.py" "$hosted" "$work/in.wav" || { echo "   ^ bypass is not the input"; return 1; }
+        python3 "$hosts_dir/wavcompare.py" "$hosted" "$reference"
+    else
+        python3 "$hosts_dir/wavcompare.py" "$hosted" "$reference" --against "$work/in.wav"
+    fi
 }
 
 exit_commands=()

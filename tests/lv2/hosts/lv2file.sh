@@ -46,12 +46,7 @@ for case in "${cases[@]}"; do
 
     echo "== $name: lv2file -b $block ${lv2_options[*]}"
     echo "   against: ambrel-render --block $block $render_options"
-    if [ "$name" = bypass-on ]; then
-        python3 "$hosts_dir/wavcompare.py" "$lv2_out" "$work/in.wav" || { failed=1; echo "   ^ bypass is not the input"; }
-        python3 "$hosts_dir/wavcompare.py" "$lv2_out" "$ref_out" || failed=1
-    else
-        python3 "$hosts_dir/wavcompare.py" "$lv2_out" "$ref_out" --against "$work/in.wav" || failed=1
-    fi
+    compare_case "$name" "$lv2_out" "$ref_out" || failed=1
 done
 
 [ "$failed" -eq 0 ] || fail "lv2file's output differs from ambrel-render's (see above)"
