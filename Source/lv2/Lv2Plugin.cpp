@@ -85,15 +85,16 @@ void Plugin::deactivate() noexcept
 
 void Plugin::run (uint32_t numSamples) noexcept
 {
-    // The ports first, so that a reset starts from them: a plug-in bypassed by its port
-    // before it first runs starts bypassed, with no fade.
-    if (portsToAdopt.exchange (false, std::memory_order_acq_rel))
-        takeConnectedPortsAsSeen();
-    else
-        applyChangedPorts();
+    // A reset asked for is taken before anything else, so that an activation that lands
+    // while this run is under way waits for the next run rather than being undone by this
+    // run's audio. It is made after the ports are read, so that a plug-in bypassed by its
+    // port before it first runs starts bypassed, with no fade.
+    const auto resetNow = resetRequested.exchange (false, std::memory_order_acq_rel);
+    applyChangedPorts();
 
-    if (resetRequested.exchange (false, std::memory_order_acq_rel))
+    if (resetNow)
         processor->reset();
+
     processor->setNonRealtime (freeWheeling != nullptr && *freeWheeling > 0.5f);
 
     for (uint32_t offset = 0; offset < numSamples; offset += (uint32_t) maximumBlock)
@@ -218,9 +219,9 @@ LV2_State_Status Plugin::retrieve (LV2_State_Retrieve_Function retrieveFunction,
 
     processor->setStateInformation (block->getData(), (int) block->getSize());
 
-    // Hosts set the ports of a session before or after restoring it, and some connect them
-    // only when they run: the ports are taken as they are at the next run.
-    portsToAdopt.store (true, std::memory_order_release);
+    // The ports as they are now were set before the state: what the host sets after it is
+    // a change, and applies at the next run.
+    takeConnectedPortsAsSeen();
     return LV2_STATE_SUCCESS;
 }
 

@@ -21,9 +21,9 @@ namespace ambrel::lv2
     the block is processed. A port still holding the value seen last is left alone, so the
     parameter keeps whatever the editor or a restored state gave it since.
 
-    Precedence between ports and state. Restoring a state applies its values at once, and the
-    next run takes the ports' values as seen instead of applying them, so from then on a port
-    applies again only when the host changes it. A session that carries both (the host's port values and the
+    Precedence between ports and state. Restoring a state applies its values at once and
+    takes the ports' values at that moment as seen, so from then on a port applies again only
+    when the host changes it. A session that carries both (the host's port values and the
     plug-in's state, saved together and so alike) comes back the same whichever the host
     restores first; a state saved before the parameters were ports (its ports at their
     defaults) keeps its values; a preset made of port values, applied after, wins.
@@ -92,7 +92,7 @@ private:
     int maximumBlock;
     juce::AudioBuffer<float> scratch;
     juce::MidiBuffer noMidi;
-    std::atomic<bool> resetRequested { false }, portsToAdopt { false };
+    std::atomic<bool> resetRequested { false };
 
     LV2_URID stateKeyUrid, stringUrid, sequenceUrid;
 

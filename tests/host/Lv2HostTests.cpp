@@ -24,28 +24,19 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
 
-TEST_F (Lv2Host, ShowsTheEnabledPortAsTheFormatsBypassBeforeTheSix)
+TEST_F (Lv2Host, ShowsTheSixPortsInOrderThenTheEnabledPortAsTheFormatsBypass)
 {
-    // The plug-in's parameters travel as patch parameters, which carry no order in the
-    // Turtle; the host lists them after the control ports, of which only "enabled" (the
-    // format's bypass, inverted by JUCE) is shown.
+    // The parameters are control ports, which the host lists in port order; "enabled", the
+    // format's bypass (inverted by JUCE), comes after them, as VST3's does.
     const auto names = host::parameterNames (*plugin);
     ASSERT_EQ (names.size(), host::numOwnParameters + 1) << names.joinIntoString (", ");
 
+    for (int i = 0; i < host::numOwnParameters; ++i)
+        EXPECT_EQ (names[i], juce::String (host::expectedParameters[i].name)) << i;
+
     ASSERT_NE (plugin->getBypassParameter(), nullptr);
-    EXPECT_EQ (plugin->getBypassParameter()->getParameterIndex(), 0);
+    EXPECT_EQ (plugin->getBypassParameter()->getParameterIndex(), host::numOwnParameters);
     EXPECT_EQ (plugin->getBypassParameter()->getName (1024), "Bypass");
-
-    // Each of the six once, among the six entries after the format's bypass.
-    for (const auto& expected : host::expectedParameters)
-    {
-        int count = 0;
-
-        for (int i = 1; i < names.size(); ++i)
-            count += names[i] == expected.name ? 1 : 0;
-
-        EXPECT_EQ (count, 1) << expected.name << " in " << names.joinIntoString (", ");
-    }
 }
 
 TEST_F (Lv2Host, SwitchesShowTheirOwnWordsAsScalePoints)
