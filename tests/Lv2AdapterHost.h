@@ -77,8 +77,7 @@ public:
                        {
                            auto& self = *static_cast<Lv2AdapterHost*> (handle);
                            (*self.current)[self.uriOf (key)] = std::string (static_cast<const char*> (value), size);
-                           return LV2_STATE_SUCCESS;
-                       },
+                           return LV2_STATE_SUCCESS; },
                        this);
         current = nullptr;
         return saved;
@@ -98,8 +97,7 @@ public:
                                                   *size = it->second.size();
                                                   *type = self.map.map (self.map.handle, LV2_ATOM__String);
                                                   *flags = LV2_STATE_IS_POD;
-                                                  return it->second.data();
-                                              },
+                                                  return it->second.data(); },
                                               this);
         current = nullptr;
         return status;

@@ -120,7 +120,9 @@ TEST (Lv2Run, NeverAllocatesWhateverThePortsAndBlocksDo)
             host.plugin->activate(); // the reset comes with the next run
 
         // Longer than the host announced (processed in pieces), shorter, and empty.
-        host.plugin->run ((uint32_t) (block % 4 == 0 ? 4096 : block % 4 == 1 ? 17 : block % 4 == 2 ? 256 : 0));
+        host.plugin->run ((uint32_t) (block % 4 == 0 ? 4096 : block % 4 == 1 ? 17
+                                                          : block % 4 == 2   ? 256
+                                                                             : 0));
     }
 
     EXPECT_EQ (counter.count(), 0u);

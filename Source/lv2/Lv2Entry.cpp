@@ -149,11 +149,16 @@ namespace
     const LV2_Descriptor pluginDescriptor {
         JucePlugin_LV2URI,
         instantiate,
-        [] (LV2_Handle handle, uint32_t port, void* data) { pluginOf (handle).connect (port, data); },
-        [] (LV2_Handle handle) { pluginOf (handle).activate(); },
-        [] (LV2_Handle handle, uint32_t numSamples) { pluginOf (handle).run (numSamples); },
-        [] (LV2_Handle handle) { pluginOf (handle).deactivate(); },
-        [] (LV2_Handle handle) { delete static_cast<Instance*> (handle); },
+        [] (LV2_Handle handle, uint32_t port, void* data)
+        { pluginOf (handle).connect (port, data); },
+        [] (LV2_Handle handle)
+        { pluginOf (handle).activate(); },
+        [] (LV2_Handle handle, uint32_t numSamples)
+        { pluginOf (handle).run (numSamples); },
+        [] (LV2_Handle handle)
+        { pluginOf (handle).deactivate(); },
+        [] (LV2_Handle handle)
+        { delete static_cast<Instance*> (handle); },
         pluginExtensionData
     };
 
@@ -215,7 +220,8 @@ namespace
 
     // The scale factor is the one option the editor follows.
     const LV2_Options_Interface uiOptions {
-        [] (LV2_Handle, LV2_Options_Option*) -> uint32_t { return LV2_OPTIONS_SUCCESS; },
+        [] (LV2_Handle, LV2_Options_Option*) -> uint32_t
+        { return LV2_OPTIONS_SUCCESS; },
         [] (LV2_Handle handle, const LV2_Options_Option* options) -> uint32_t
         {
             auto* instance = static_cast<UiInstance*> (handle);

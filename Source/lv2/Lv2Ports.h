@@ -20,8 +20,8 @@ namespace ambrel::lv2
 {
 namespace PortIndex
 {
-    inline constexpr uint32_t audioIn = 0; // 0 and 1
-    inline constexpr uint32_t audioOut = 2; // 2 and 3
+    inline constexpr uint32_t audioIn = 0;        // 0 and 1
+    inline constexpr uint32_t audioOut = 2;       // 2 and 3
     inline constexpr uint32_t firstParameter = 4; // 4 to 9, in host order
     inline constexpr uint32_t eventsIn = 10;
     inline constexpr uint32_t eventsOut = 11;

@@ -1,8 +1,8 @@
 // Writes the LV2 bundle's Turtle from the parameter ports, the processor's parameters and the factory presets.
 #include "Lv2Turtle.h"
 
-#include "Lv2Ports.h"
 #include "../Presets.h"
+#include "Lv2Ports.h"
 
 namespace ambrel::lv2
 {
@@ -40,17 +40,17 @@ namespace
     juce::String audioPort (const char* direction, uint32_t index, const char* symbol, const char* name, const char* designation)
     {
         return juce::String ("\t\ta lv2:") + direction + "Port , lv2:AudioPort ;\n"
-             + "\t\tlv2:index " + juce::String (index) + " ;\n"
-             + "\t\tlv2:symbol \"" + symbol + "\" ;\n"
-             + "\t\tlv2:name \"" + name + "\" ;\n"
-             + "\t\tlv2:designation <http://lv2plug.in/ns/ext/port-groups#" + designation + "> ;\n";
+               + "\t\tlv2:index " + juce::String (index) + " ;\n"
+               + "\t\tlv2:symbol \"" + symbol + "\" ;\n"
+               + "\t\tlv2:name \"" + name + "\" ;\n"
+               + "\t\tlv2:designation <http://lv2plug.in/ns/ext/port-groups#" + designation + "> ;\n";
     }
 
     /** A switch's two words as scale points, 0 and 1. */
     juce::String scalePoints (const juce::RangedAudioParameter& parameter)
     {
         return "\t\tlv2:scalePoint [ rdfs:label " + quoted (parameter.getText (0.0f, 64)) + " ; rdf:value 0.0 ] ,\n"
-             + "\t\t\t[ rdfs:label " + quoted (parameter.getText (1.0f, 64)) + " ; rdf:value 1.0 ] ;\n";
+               + "\t\t\t[ rdfs:label " + quoted (parameter.getText (1.0f, 64)) + " ; rdf:value 1.0 ] ;\n";
     }
 
     juce::String parameterPort (uint32_t index, const ParameterPort& port, const juce::RangedAudioParameter& parameter)
@@ -73,11 +73,13 @@ namespace
                 ttl << "\t\tunits:unit units:pc ;\n";
                 break;
             case PortKind::enumeration:
-                ttl << "\t\tlv2:portProperty lv2:integer , lv2:enumeration ;\n" << scalePoints (parameter);
+                ttl << "\t\tlv2:portProperty lv2:integer , lv2:enumeration ;\n"
+                    << scalePoints (parameter);
                 break;
             case PortKind::toggle:
                 // The words as scale points too, so that a host can show and take "On" and "Off".
-                ttl << "\t\tlv2:portProperty lv2:integer , lv2:toggled , lv2:enumeration ;\n" << scalePoints (parameter);
+                ttl << "\t\tlv2:portProperty lv2:integer , lv2:toggled , lv2:enumeration ;\n"
+                    << scalePoints (parameter);
                 break;
         }
 
@@ -94,46 +96,51 @@ namespace
                "\t\tatom:supports time:Position ;\n"
                "\t\tlv2:designation lv2:control ;\n"
                "\t\tlv2:portProperty lv2:connectionOptional ;\n"
-               "\t\tlv2:index " + juce::String (eventsIn) + " ;\n"
-               "\t\tlv2:symbol \"in\" ;\n"
-               "\t\tlv2:name \"In\" ;\n"
-               "\t] , [\n"
-               "\t\ta lv2:OutputPort , atom:AtomPort ;\n"
-               "\t\tatom:bufferType atom:Sequence ;\n"
-               "\t\tlv2:designation lv2:control ;\n"
-               "\t\tlv2:portProperty lv2:connectionOptional ;\n"
-               "\t\tlv2:index " + juce::String (eventsOut) + " ;\n"
-               "\t\tlv2:symbol \"out\" ;\n"
-               "\t\tlv2:name \"Out\" ;\n"
-               "\t] , [\n"
-               "\t\ta lv2:OutputPort , lv2:ControlPort ;\n"
-               "\t\tlv2:designation lv2:latency ;\n"
-               "\t\tlv2:index " + juce::String (latency) + " ;\n"
-               "\t\tlv2:symbol \"latency\" ;\n"
-               "\t\tlv2:name \"Latency\" ;\n"
-               "\t\tlv2:portProperty lv2:reportsLatency , lv2:integer , lv2:connectionOptional , pprop:notOnGUI ;\n"
-               "\t\tunits:unit units:frame ;\n"
-               "\t] , [\n"
-               "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
-               "\t\tlv2:designation lv2:freeWheeling ;\n"
-               "\t\tlv2:index " + juce::String (freeWheeling) + " ;\n"
-               "\t\tlv2:symbol \"freeWheeling\" ;\n"
-               "\t\tlv2:name \"Free Wheeling\" ;\n"
-               "\t\tlv2:default 0.0 ;\n"
-               "\t\tlv2:minimum 0.0 ;\n"
-               "\t\tlv2:maximum 1.0 ;\n"
-               "\t\tlv2:portProperty lv2:toggled , lv2:connectionOptional , pprop:notOnGUI ;\n"
-               "\t] , [\n"
-               "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
-               "\t\tlv2:designation lv2:enabled ;\n"
-               "\t\tlv2:index " + juce::String (enabled) + " ;\n"
-               "\t\tlv2:symbol \"enabled\" ;\n"
-               "\t\tlv2:name \"Enabled\" ;\n"
-               "\t\tlv2:default 1.0 ;\n"
-               "\t\tlv2:minimum 0.0 ;\n"
-               "\t\tlv2:maximum 1.0 ;\n"
-               "\t\tlv2:portProperty lv2:toggled , lv2:connectionOptional , pprop:notOnGUI ;\n"
-               "\t] .\n";
+               "\t\tlv2:index "
+               + juce::String (eventsIn) + " ;\n"
+                                           "\t\tlv2:symbol \"in\" ;\n"
+                                           "\t\tlv2:name \"In\" ;\n"
+                                           "\t] , [\n"
+                                           "\t\ta lv2:OutputPort , atom:AtomPort ;\n"
+                                           "\t\tatom:bufferType atom:Sequence ;\n"
+                                           "\t\tlv2:designation lv2:control ;\n"
+                                           "\t\tlv2:portProperty lv2:connectionOptional ;\n"
+                                           "\t\tlv2:index "
+               + juce::String (eventsOut) + " ;\n"
+                                            "\t\tlv2:symbol \"out\" ;\n"
+                                            "\t\tlv2:name \"Out\" ;\n"
+                                            "\t] , [\n"
+                                            "\t\ta lv2:OutputPort , lv2:ControlPort ;\n"
+                                            "\t\tlv2:designation lv2:latency ;\n"
+                                            "\t\tlv2:index "
+               + juce::String (latency) + " ;\n"
+                                          "\t\tlv2:symbol \"latency\" ;\n"
+                                          "\t\tlv2:name \"Latency\" ;\n"
+                                          "\t\tlv2:portProperty lv2:reportsLatency , lv2:integer , lv2:connectionOptional , pprop:notOnGUI ;\n"
+                                          "\t\tunits:unit units:frame ;\n"
+                                          "\t] , [\n"
+                                          "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
+                                          "\t\tlv2:designation lv2:freeWheeling ;\n"
+                                          "\t\tlv2:index "
+               + juce::String (freeWheeling) + " ;\n"
+                                               "\t\tlv2:symbol \"freeWheeling\" ;\n"
+                                               "\t\tlv2:name \"Free Wheeling\" ;\n"
+                                               "\t\tlv2:default 0.0 ;\n"
+                                               "\t\tlv2:minimum 0.0 ;\n"
+                                               "\t\tlv2:maximum 1.0 ;\n"
+                                               "\t\tlv2:portProperty lv2:toggled , lv2:connectionOptional , pprop:notOnGUI ;\n"
+                                               "\t] , [\n"
+                                               "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
+                                               "\t\tlv2:designation lv2:enabled ;\n"
+                                               "\t\tlv2:index "
+               + juce::String (enabled) + " ;\n"
+                                          "\t\tlv2:symbol \"enabled\" ;\n"
+                                          "\t\tlv2:name \"Enabled\" ;\n"
+                                          "\t\tlv2:default 1.0 ;\n"
+                                          "\t\tlv2:minimum 0.0 ;\n"
+                                          "\t\tlv2:maximum 1.0 ;\n"
+                                          "\t\tlv2:portProperty lv2:toggled , lv2:connectionOptional , pprop:notOnGUI ;\n"
+                                          "\t] .\n";
     }
 
     juce::Result writeFile (const juce::File& file, const juce::String& text)

@@ -169,7 +169,7 @@ TEST_F (Lv2Plugin, ADamagedStateInAPresetIsRefusedAndTheSettingsStay)
                                          "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
                                          "<urn:ambrel:damaged> a pset:Preset ;\n"
                                          "  lv2:appliesTo <")
-                          + lv2host::pluginUri + "> ;\n  state:state [ <" + lv2host::pluginUri + ":StateString> \"" + text + "\" ] .\n";
+                            + lv2host::pluginUri + "> ;\n  state:state [ <" + lv2host::pluginUri + ":StateString> \"" + text + "\" ] .\n";
 
         auto* state = lilv_state_new_from_string (world.get(), urids.mapFeatureData(), turtle.c_str());
         ASSERT_NE (state, nullptr);

@@ -174,7 +174,6 @@ TEST (PresetFolders, WriteEveryPresetAndNothingStale)
     for (const auto& preset : presets::factoryPresets)
         EXPECT_TRUE (folder.getChildFile (juce::String (preset.name) + ".vstpreset").existsAsFile()) << preset.name;
 
-
     // The LV2 bundle's Turtle, written beside its binary as the build does.
     const auto binary = folder.getChildFile ("Marrow Ambrel.lv2").getChildFile ("libMarrow Ambrel.so");
     ASSERT_TRUE (binary.getParentDirectory().createDirectory());

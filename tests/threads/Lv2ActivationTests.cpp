@@ -39,7 +39,8 @@ std::vector<float> quietAfterLoud (int activations, int delayMicroseconds)
     host.plugin->parameterOfPort (3).addListener (&watcher);
     host.control ("hfEmphasis") = 1.0f; // applied at the start of the loud run
 
-    std::thread audio ([&] { host.run (1 << 18, loud); });
+    std::thread audio ([&]
+                       { host.run (1 << 18, loud); });
 
     while (! watcher.insideRun.load())
         std::this_thread::yield();
