@@ -41,9 +41,11 @@ common.report_values ("set", proc, cfg.names)
 
 common.bounce (track, route, cfg.frames, "first")
 
--- As around an export or a plug-in toggle, back to back while the engine runs: the plug-in
--- must start again as new.
+-- As around an export or a plug-in toggle: the plug-in must start again as new. Ardour
+-- applies a change of activation in its process thread, at the next cycle; a deactivate
+-- and an activate within one cycle cancel out there and never reach the plug-in.
 proc:deactivate ()
+common.let_run (2)
 proc:activate ()
 common.let_run (8)
 

@@ -18,6 +18,11 @@ if cfg.preset ~= nil then
 	local preset = plugin:preset_by_label (cfg.preset)
 	assert (preset ~= nil and preset.valid, "Ardour lists no preset " .. cfg.preset)
 	assert (plugin:load_preset (preset), "Ardour could not load the preset " .. cfg.preset)
+
+	-- Started again as new, as the renderer starts, so that the bounce before leaves nothing.
+	proc:deactivate ()
+	common.let_run (2)
+	proc:activate ()
 	common.let_run (8)
 	common.report_values ("preset", proc, cfg.names)
 	common.bounce (route:to_track (), route, cfg.frames, "preset")
