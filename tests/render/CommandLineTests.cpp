@@ -25,6 +25,18 @@ void writeGoodInput (const TempFolder& folder, const char* name = "in.wav", int 
     writeAudio (folder[name], makeBuffer (channels, 4800, sine (0.5f, 440.0, 48000.0)), 48000.0, 32);
 }
 
+/** Every C0 and C1 control character and DEL: none may reach the terminal raw. */
+juce::String controlCharacters()
+{
+    juce::String characters;
+
+    for (juce::juce_wchar c = 1; c < 0xa0; ++c)
+        if (c < 0x20 || c >= 0x7f)
+            characters << juce::String::charToString (c);
+
+    return characters;
+}
+
 juce::StringArray withGoodInput (const TempFolder& folder, const juce::String& outName, juce::StringArray extra = {})
 {
     writeGoodInput (folder);
@@ -132,6 +144,54 @@ std::vector<BadInputCase> badInputs()
           { return withGoodInput (f, "out.wav", { "--plot", f["plot.jpg"].getFullPathName() }); },
           "--plot needs a .png file",
           1 },
+        // A listing stands alone: with files or options it would silently ignore them.
+        { "ListPresetsWithInputAndOutput", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--list-presets" }); },
+          "--list-presets takes no other arguments",
+          2 },
+        { "ListPresetsWithUnknownOption", [] (auto&)
+          { return juce::StringArray { "--list-presets", "--ratio", "4" }; },
+          "--list-presets takes no other arguments",
+          2 },
+        { "ListPresetsWithUnknownPreset", [] (auto&)
+          { return juce::StringArray { "--preset", "Loud", "--list-presets" }; },
+          "--list-presets takes no other arguments",
+          2 },
+        { "ListPresetsWithAValue", [] (auto&)
+          { return juce::StringArray { "--list-presets=all" }; },
+          "--list-presets takes no other arguments",
+          2 },
+        { "ListPresetsTwice", [] (auto&)
+          { return juce::StringArray { "--list-presets", "--list-presets" }; },
+          "--list-presets takes no other arguments",
+          2 },
+        // A second value would silently win over the first.
+        { "PresetGivenTwice", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--preset", "Gentle Vocal", "--preset", "Spoken Word" }); },
+          "option --preset is given more than once",
+          2 },
+        { "GainGivenTwiceInBothSpellings", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--gain=+3", "--gain", "+6" }); },
+          "option --gain is given more than once",
+          2 },
+        { "StateGivenTwice", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--state", f["a.state"].getFullPathName(), "--state=" + f["b.state"].getFullPathName() }); },
+          "option --state is given more than once",
+          2 },
+        // Names are echoed with control characters escaped: a message cannot clear or
+        // rewrite the terminal, nor run onto a second line.
+        { "UnknownPresetWithControlCharacters", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--preset", "Lo\x1b[2J\x1b[Hud\r\nok\\" }); },
+          "unknown preset 'Lo\\x1b[2J\\x1b[Hud\\x0d\\x0aok\\x5c'",
+          2 },
+        { "UnknownOptionWithControlCharacters", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--ra\ttio\x07" }); },
+          "unknown option --ra\\x09tio\\x07",
+          2 },
+        { "BadGainWithControlCharacters", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--gain", "+6\x1b[31m" }); },
+          "bad value for --gain: '+6\\x1b[31m'",
+          1 },
         { "NoArguments", [] (auto&)
           { return juce::StringArray(); },
           "needs an input and an output",
@@ -217,6 +277,7 @@ TEST_P (RenderCommandLine, RefusesWithOneLineAndLeavesNothing)
     EXPECT_TRUE (run.output.startsWith ("ambrel-render: ")) << run.output;
     EXPECT_TRUE (run.output.contains (c.message)) << run.output;
     EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
+    EXPECT_FALSE (run.output.trimEnd().containsAnyOf (controlCharacters())) << run.output;
     EXPECT_EQ (folder.listing(), before) << "left behind: " << folder.listing().joinIntoString (", ");
     EXPECT_EQ (folder.contents().joinIntoString ("\n"), contentsBefore.joinIntoString ("\n")) << "a file was changed";
 }

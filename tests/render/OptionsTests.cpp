@@ -29,7 +29,7 @@ TEST (RenderOptions, TakesInputAndOutputAndDefaults)
 TEST (RenderOptions, KeepsParameterTextsInOrderWithTheirIDs)
 {
     // Values may begin with a minus sign and come either after a space or after "=".
-    const auto parsed = parseOptions (split ("--peak-reduction -35 in.wav --gain=+6 --mode Limit --hf-emphasis 40 --stereo-link Off --bypass On out.wav --gain -3"));
+    const auto parsed = parseOptions (split ("--peak-reduction -35 in.wav --gain=+6 --mode Limit --hf-emphasis 40 --stereo-link Off --bypass On out.wav"));
 
     ASSERT_TRUE (parsed.ok()) << parsed.error;
     const std::vector<std::pair<juce::String, juce::String>> expected {
@@ -38,8 +38,7 @@ TEST (RenderOptions, KeepsParameterTextsInOrderWithTheirIDs)
         { "mode", "Limit" },
         { "hfEmphasis", "40" },
         { "stereoLink", "Off" },
-        { "bypass", "On" },
-        { "gain", "-3" }
+        { "bypass", "On" }
     };
     EXPECT_EQ (parsed.options.parameterTexts, expected);
     EXPECT_EQ (parsed.options.output.getFileName(), "out.wav");

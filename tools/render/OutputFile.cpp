@@ -1,4 +1,5 @@
 #include "OutputFile.h"
+#include "RenderOptions.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,7 +13,7 @@ namespace
 {
     constexpr size_t bufferSize = 1 << 16;
 
-    juce::String quoted (const juce::File& file) { return "'" + file.getFullPathName() + "'"; }
+    juce::String quoted (const juce::File& file) { return "'" + printable (file.getFullPathName()) + "'"; }
 
     juce::String lastSystemError() { return juce::String (std::strerror (errno)); }
 

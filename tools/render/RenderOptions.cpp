@@ -1,6 +1,8 @@
 // Parsing the renderer's command line and the text of --help.
 #include "RenderOptions.h"
 
+#include <algorithm>
+
 #include <Parameters.h>
 #include <Presets.h>
 
@@ -50,6 +52,11 @@ namespace
         return false;
     }
 
+    bool isListPresets (const juce::String& argument)
+    {
+        return argument == "--list-presets" || argument.startsWith ("--list-presets=");
+    }
+
     juce::File resolve (const juce::String& path)
     {
         return juce::File::getCurrentWorkingDirectory().getChildFile (path);
@@ -57,7 +64,7 @@ namespace
 
     juce::String parseBlockSize (const juce::String& text, int& blockSize)
     {
-        const auto bad = "bad value for --block: '" + text + "' (a whole number of samples from 1 to " + juce::String (maximumBlockSize) + ")";
+        const auto bad = "bad value for --block: '" + printable (text) + "' (a whole number of samples from 1 to " + juce::String (maximumBlockSize) + ")";
 
         if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 8)
             return bad;
@@ -82,7 +89,7 @@ namespace
         else if (t == "32f")
             format = SampleFormat::float32;
         else
-            return "bad value for --bits: '" + text + "' (use 16, 24 or 32f)";
+            return "bad value for --bits: '" + printable (text) + "' (use 16, 24 or 32f)";
 
         return {};
     }
@@ -103,7 +110,7 @@ namespace
             const auto* preset = presets::findFactoryPreset (value);
 
             if (preset == nullptr)
-                return "unknown preset '" + value + "' (see --list-presets)";
+                return "unknown preset '" + printable (value) + "' (see --list-presets)";
 
             options.presetName = preset->name;
         }
@@ -134,11 +141,19 @@ ParsedOptions parseOptions (const juce::StringArray& arguments)
         return result;
     }
 
-    if (arguments.contains ("--list-presets"))
+    // A listing with files or options would silently ignore them, so it stands alone.
+    if (std::any_of (arguments.begin(), arguments.end(), isListPresets))
     {
-        options.listPresets = true;
+        if (arguments.size() != 1 || arguments[0] != "--list-presets")
+            result.error = "--list-presets takes no other arguments (see --help)";
+        else
+            options.listPresets = true;
+
         return result;
     }
+
+    // A second value for an option would silently win over the first.
+    juce::StringArray given;
 
     for (int i = 0; i < arguments.size(); ++i)
     {
@@ -152,9 +167,17 @@ ParsedOptions parseOptions (const juce::StringArray& arguments)
 
             if (! takesValue (option))
             {
-                result.error = "unknown option " + option + " (see --help)";
+                result.error = "unknown option " + printable (option) + " (see --help)";
                 return result;
             }
+
+            if (given.contains (option))
+            {
+                result.error = "option " + option + " is given more than once";
+                return result;
+            }
+
+            given.add (option);
 
             juce::String value;
 
@@ -187,7 +210,7 @@ ParsedOptions parseOptions (const juce::StringArray& arguments)
 
     if (positional.size() > 2)
     {
-        result.error = "unexpected argument '" + positional[2] + "' (give one input and one output file)";
+        result.error = "unexpected argument '" + printable (positional[2]) + "' (give one input and one output file)";
         return result;
     }
 
@@ -200,6 +223,24 @@ ParsedOptions parseOptions (const juce::StringArray& arguments)
     options.input = resolve (positional[0]);
     options.output = resolve (positional[1]);
     return result;
+}
+
+juce::String printable (const juce::String& text)
+{
+    juce::String shown;
+    shown.preallocateBytes (text.getNumBytesAsUTF8());
+
+    for (auto c : text)
+    {
+        const auto isControl = c < 0x20 || (c >= 0x7f && c < 0xa0);
+
+        if (isControl || c == '\\')
+            shown << "\\x" << juce::String::toHexString ((int) c).paddedLeft ('0', 2);
+        else
+            shown << juce::String::charToString (c);
+    }
+
+    return shown;
 }
 
 juce::String usage()
@@ -220,11 +261,13 @@ Parameters, in the plug-in's own text forms (as typed into a host):
   --stereo-link On|Off                                 (default On)
   --bypass On|Off                                      (default Off)
 Values outside a range are clamped, as in a host, with a note on stderr.
+Each option may be given once.
 
 Presets and state:
   --preset NAME         start from a factory preset (case and '-' for ' ' do
                         not matter: "Gentle Vocal" or gentle-vocal)
-  --list-presets        list the factory presets with their settings
+  --list-presets        list the factory presets with their settings; it
+                        stands alone (with any other argument it is a mistake)
   --state FILE          load a saved state block first; a preset and the
                         parameter options above then change it
   --save-state FILE     write the state block after the options are applied

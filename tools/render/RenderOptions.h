@@ -54,6 +54,11 @@ struct ParsedOptions
     the current working directory. */
 ParsedOptions parseOptions (const juce::StringArray& arguments);
 
+/** Text from the command line or a file as a message may show it: control characters
+    (which could move a terminal's cursor or clear its screen) and backslashes as
+    \xNN escapes, so that a message is always one plain line. */
+juce::String printable (const juce::String& text);
+
 /** The text that --help prints. */
 juce::String usage();
 } // namespace render

@@ -26,7 +26,7 @@ namespace
         juce::String description;
     };
 
-    juce::String quoted (const juce::File& file) { return "'" + file.getFullPathName() + "'"; }
+    juce::String quoted (const juce::File& file) { return "'" + printable (file.getFullPathName()) + "'"; }
 
     juce::String chooseOutputFormat (const juce::File& output, SampleFormat sampleFormat, OutputFormat& chosen)
     {
@@ -164,7 +164,7 @@ namespace
         const auto* preset = presets::findFactoryPreset (name);
 
         if (preset == nullptr)
-            return "unknown preset '" + name + "' (see --list-presets)";
+            return "unknown preset '" + printable (name) + "' (see --list-presets)";
 
         if (const auto missing = presets::applyFactoryPreset (*preset, processor); ! missing.isEmpty())
             return "the preset " + name + " sets parameters the processor does not have: " + missing.joinIntoString (", ");
@@ -401,11 +401,11 @@ juce::String setParameterFromText (TallowAudioProcessor& processor,
     if (isSwitch (*param))
     {
         if (! isSwitchWord (parameterID, text))
-            return "bad value for " + option + ": '" + text + "' (use " + param->getText (0.0f, 32) + " or " + param->getText (1.0f, 32) + ")";
+            return "bad value for " + option + ": '" + printable (text) + "' (use " + param->getText (0.0f, 32) + " or " + param->getText (1.0f, 32) + ")";
     }
     else if (! isNumberWithUnit (text, param->getLabel()))
     {
-        return "bad value for " + option + ": '" + text + "' (a number in " + param->getLabel() + ")";
+        return "bad value for " + option + ": '" + printable (text) + "' (a number in " + param->getLabel() + ")";
     }
 
     param->setValueNotifyingHost (param->convertTo0to1 (param->getValueForText (text)));
