@@ -61,8 +61,6 @@ void Plugin::connect (uint32_t port, void* data) noexcept
         audioOut[port - Index::audioOut] = static_cast<float*> (data);
     else if (port < Index::eventsIn)
         parameterPortData[port - Index::firstParameter] = static_cast<const float*> (data);
-    else if (port == Index::eventsIn)
-        eventsIn = static_cast<const LV2_Atom_Sequence*> (data);
     else if (port == Index::eventsOut)
         eventsOut = static_cast<LV2_Atom_Sequence*> (data);
     else if (port == Index::latency)

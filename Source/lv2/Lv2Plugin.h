@@ -83,7 +83,6 @@ private:
 
     std::array<const float*, numAudioChannels> audioIn {};
     std::array<float*, numAudioChannels> audioOut {};
-    const LV2_Atom_Sequence* eventsIn = nullptr;
     LV2_Atom_Sequence* eventsOut = nullptr;
     float* latency = nullptr;
     const float* freeWheeling = nullptr;

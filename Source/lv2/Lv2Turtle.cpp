@@ -14,14 +14,11 @@ namespace
                                  "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
                                  "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
                                  "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
-                                 "@prefix param: <http://lv2plug.in/ns/ext/parameters#> .\n"
                                  "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
                                  "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
                                  "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                                  "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
-                                 "@prefix rsz:   <http://lv2plug.in/ns/ext/resize-port#> .\n"
                                  "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
-                                 "@prefix time:  <http://lv2plug.in/ns/ext/time#> .\n"
                                  "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
                                  "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
                                  "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n"
@@ -90,10 +87,10 @@ namespace
     {
         using namespace PortIndex;
 
-        // The event ports carry nothing the plug-in needs; a host may leave them unconnected.
+        // The event ports carry nothing the plug-in needs (it reads no events and writes an
+        // empty sequence); they stay for hosts that expect them, which may leave them unconnected.
         return "\t\ta lv2:InputPort , atom:AtomPort ;\n"
                "\t\tatom:bufferType atom:Sequence ;\n"
-               "\t\tatom:supports time:Position ;\n"
                "\t\tlv2:designation lv2:control ;\n"
                "\t\tlv2:portProperty lv2:connectionOptional ;\n"
                "\t\tlv2:index "
