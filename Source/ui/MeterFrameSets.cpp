@@ -1,6 +1,8 @@
 // MeterFrameSets: the folders of the two sets, and their updating and drawing at the meter's place.
 #include "MeterFrameSets.h"
 
+#include <sys/stat.h>
+
 namespace ambrel::ui
 {
 MeterFrameSets::MeterFrameSets()
@@ -10,10 +12,28 @@ MeterFrameSets::MeterFrameSets()
     vuOffFrames.setFolder (root.getChildFile (panel::meterUnlitFolder), panel::meterFrames);
 }
 
+namespace
+{
+    // JUCE finds the application-data folder by reading ~/.config/user-dirs.dirs, which it
+    // opens blocking: a FIFO (or a device) there would hang the editor for ever. stat()
+    // never blocks, so JUCE is left to read only a regular file; for anything else this
+    // gives what JUCE gives when there is no such file, ~/.config.
+    juce::File applicationDataFolder()
+    {
+        const auto config = juce::File ("~/.config");
+        const auto userDirs = config.getChildFile ("user-dirs.dirs");
+        struct stat info;
+
+        if (::stat (userDirs.getFullPathName().toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode))
+            return config;
+
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    }
+} // namespace
+
 juce::File MeterFrameSets::resourceRoot()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Preferences/Marrow Plugins/Resources/Ambrel");
+    return applicationDataFolder().getChildFile ("Preferences/Marrow Plugins/Resources/Ambrel");
 }
 
 juce::Rectangle<int> MeterFrameSets::meterArea (PanelScale scale)

@@ -1,6 +1,15 @@
 // MeterFrameSets: where the two frame sets are read from, which one is active, and the meter's place and size at each editor size.
 #include "EditorTestSupport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
+
 using ambrel::ui::MeterFrameSets;
 using ambrel::ui::PanelScale;
 
@@ -24,6 +33,64 @@ TEST_F (MeterFrameSetsTest, ReadsTheLitAndUnlitSetsFromTheResourceFolder)
 
     EXPECT_EQ (&sets.active (false), &sets.vuOnFrames);
     EXPECT_EQ (&sets.active (true), &sets.vuOffFrames);
+}
+
+// The folder comes from ~/.config/user-dirs.dirs as the install-frames script reads it, and
+// finding it never blocks: a FIFO there once hung the editor in JUCE's blocking open.
+TEST_F (MeterFrameSetsTest, FindsTheResourceFolderWithoutBlockingOnUserDirs)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File& userDirs)> make;
+        const char* configFolder;
+    };
+
+    const Case cases[] {
+        { "absent", [] (auto&) {}, ".config" },
+        { "a file naming $HOME/cfg", [] (auto& f)
+          { f.getSiblingFile ("../cfg").createDirectory();
+            f.replaceWithText ("XDG_CONFIG_HOME=\"$HOME/cfg\"\n"); },
+          "cfg" },
+        { "a FIFO", [] (auto& f)
+          { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); },
+          ".config" },
+        { "a folder", [] (auto& f)
+          { f.createDirectory(); },
+          ".config" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        edtest::ScopedHome scopedHome;
+        const auto config = scopedHome.home.folder.getChildFile (".config");
+        config.createDirectory();
+        const auto userDirs = config.getChildFile ("user-dirs.dirs");
+        c.make (userDirs);
+
+        std::promise<juce::File> found;
+        auto result = found.get_future();
+        std::thread finder ([&found]
+                            { found.set_value (MeterFrameSets::resourceRoot()); });
+
+        const auto finished = result.wait_for (std::chrono::seconds (5)) == std::future_status::ready;
+        EXPECT_TRUE (finished) << "resourceRoot() blocked on user-dirs.dirs";
+
+        // A reader blocked on the FIFO is released by a writer opening and closing it.
+        if (! finished)
+        {
+            if (const auto fd = ::open (userDirs.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close (fd);
+        }
+
+        finder.join();
+
+        if (finished)
+        {
+            EXPECT_EQ (result.get(), scopedHome.home.folder.getChildFile (c.configFolder).getChildFile ("Preferences/Marrow Plugins/Resources/Ambrel"));
+        }
+    }
 }
 
 TEST_F (MeterFrameSetsTest, TheMeterCoversItsRectangleAtEverySize)
