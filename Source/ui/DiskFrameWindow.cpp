@@ -40,8 +40,11 @@ juce::Image DiskFrameWindow::loadScaled (int frameIndex, int width, int height) 
     if (! file.existsAsFile())
         return {};
 
-    // Frame files are outside input: read safely, through JUCE's process-wide image cache.
-    auto source = FrameFileReader::readCached (file);
+    // Frame files are outside input: read safely, through JUCE's process-wide image cache
+    // while the set is being learnt. A full set's frames that were not learnt are loaded
+    // this way for good, and the cache would keep each one the needle passes for seconds.
+    const auto learningStopped = learntFrames != nullptr && learntFrames->isFull();
+    auto source = learningStopped ? FrameFileReader::read (file) : FrameFileReader::readCached (file);
 
     if (! source.isValid())
         return {};

@@ -15,7 +15,9 @@ namespace ambrel::ui
     The window's centre frame is a ShownFrame: a FrameLearner decodes each file once, on its
     own thread, and moving the needle then rescales only the pixels that differ, in the same
     image. A frame not learnt yet, or that cannot join the set that way (its size differs
-    from the others'), is loaded and scaled on its own.
+    from the others', or the set's learnt frames have reached their budget), is loaded
+    and scaled on its own. A frame file with more pixels than the meter has at the largest
+    window is refused (FrameFileReader::maximumPixels), so that loading never decodes more.
 */
 class DiskFrameWindow
 {

@@ -20,7 +20,7 @@ namespace
     }
 } // namespace
 
-FrameDelta FrameDelta::between (const juce::Image::BitmapData& reference, const juce::Image::BitmapData& frame, const ShouldStop& shouldStop)
+FrameDelta FrameDelta::between (const juce::Image::BitmapData& reference, const juce::Image::BitmapData& frame, const ShouldStop& shouldStop, size_t byteLimit)
 {
     jassert (reference.width == frame.width && reference.height == frame.height);
     jassert (reference.pixelFormat == juce::Image::ARGB && frame.pixelFormat == juce::Image::ARGB);
@@ -29,6 +29,9 @@ FrameDelta FrameDelta::between (const juce::Image::BitmapData& reference, const 
 
     for (int y = 0; y < frame.height && ! stopRequested (shouldStop); ++y)
     {
+        if (delta.getBytes() > byteLimit)
+            return delta;
+
         const auto* a = linePixels (reference, y);
         const auto* b = linePixels (frame, y);
 
@@ -59,6 +62,11 @@ FrameDelta FrameDelta::between (const juce::Image::BitmapData& reference, const 
 
     delta.coverRunsWithAreas();
     return delta;
+}
+
+size_t FrameDelta::getBytes() const noexcept
+{
+    return runs.capacity() * sizeof (Run) + pixels.capacity() * sizeof (juce::uint32) + areas.capacity() * sizeof (juce::Rectangle<int>);
 }
 
 void FrameDelta::addRun (const juce::Image::BitmapData& frame, int y, int firstX, int endX)

@@ -5,6 +5,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <limits>
 #include <vector>
 
 namespace ambrel::ui
@@ -22,8 +23,10 @@ public:
 
     /** The runs of frame's pixels that differ from reference's; both ARGB, of one size.
         shouldStop is asked between rows; once it says so the rows left are skipped and the
-        delta is incomplete, for the caller to throw away. */
-    static FrameDelta between (const juce::Image::BitmapData& reference, const juce::Image::BitmapData& frame, const ShouldStop& shouldStop = {});
+        delta is incomplete, for the caller to throw away. So is a delta that has grown past
+        byteLimit (getBytes() then says so): the rows after that are not compared, so a
+        frame that differs everywhere costs at most the limit and a row, not a whole frame. */
+    static FrameDelta between (const juce::Image::BitmapData& reference, const juce::Image::BitmapData& frame, const ShouldStop& shouldStop = {}, size_t byteLimit = std::numeric_limits<size_t>::max());
 
     /** Writes the frame's own pixels over an image that shows the reference (or another
         frame whose pixels were restored first). */
@@ -36,6 +39,9 @@ public:
     const std::vector<juce::Rectangle<int>>& getAreas() const noexcept { return areas; }
 
     size_t getNumPixels() const noexcept { return pixels.size(); }
+
+    /** The memory the delta holds, its vectors' whole storage. */
+    size_t getBytes() const noexcept;
 
 private:
     struct Run

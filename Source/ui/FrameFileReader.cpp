@@ -209,6 +209,9 @@ juce::Image decodePng (const void* data, size_t size, const ShouldStop& shouldSt
     if (header.width == 0 || header.height == 0 || header.width > (uint32_t) maximumDimension || header.height > (uint32_t) maximumDimension)
         return {};
 
+    if ((juce::int64) header.width * (juce::int64) header.height > maximumPixels)
+        return {};
+
     size_t decodedSize = 0;
 
     if (spng_decoded_image_size (ctx, SPNG_FMT_RGBA8, &decodedSize) != 0 || decodedSize != (size_t) header.width * header.height * 4)
@@ -238,7 +241,9 @@ juce::Image readCached (const juce::File& file)
     if (image.isNull())
     {
         image = read (file);
-        juce::ImageCache::addImageToCache (image, key);
+
+        if ((juce::int64) image.getWidth() * image.getHeight() <= MeterFrameBounds::maximumCachedPixels)
+            juce::ImageCache::addImageToCache (image, key);
     }
 
     return image;

@@ -5,9 +5,10 @@
 
 namespace ambrel::ui
 {
-LearntFrames::LearntFrames (int numberOfFrames)
+LearntFrames::LearntFrames (int numberOfFrames, size_t budgetBytes)
     : deltas ((size_t) juce::jmax (0, numberOfFrames))
     , states (std::make_unique<std::atomic<State>[]> (deltas.size()))
+    , budget (budgetBytes)
 {
     for (size_t i = 0; i < deltas.size(); ++i)
         states[i].store (State::unknown, std::memory_order_relaxed);
@@ -28,7 +29,7 @@ void LearntFrames::publish (int frameIndex, State state)
 
 bool LearntFrames::learn (int frameIndex, const juce::Image& decoded, const ShouldStop& shouldStop)
 {
-    if (! juce::isPositiveAndBelow (frameIndex, getNumFrames()))
+    if (! juce::isPositiveAndBelow (frameIndex, getNumFrames()) || isFull())
         return false;
 
     if (! decoded.isValid())
@@ -39,30 +40,57 @@ bool LearntFrames::learn (int frameIndex, const juce::Image& decoded, const Shou
 
     const auto frame = decoded.convertedToFormat (juce::Image::ARGB);
 
-    if (! reference.isValid())
-    {
-        reference = frame.createCopy();
-        deltas[(size_t) frameIndex] = FrameDelta();
-    }
-    else if (frame.getBounds() == reference.getBounds())
-    {
-        const juce::Image::BitmapData referencePixels (reference, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData framePixels (frame, juce::Image::BitmapData::readOnly);
-        auto delta = FrameDelta::between (referencePixels, framePixels, shouldStop);
-
-        // A delta cut short by a stop is incomplete: the frame stays unknown.
-        if (stopRequested (shouldStop))
-            return false;
-
-        deltas[(size_t) frameIndex] = std::move (delta);
-    }
-    else
+    if (reference.isValid() && frame.getBounds() != reference.getBounds())
     {
         publish (frameIndex, State::refused);
         return false;
     }
 
-    publish (frameIndex, State::learnt);
+    const auto kept = reference.isValid() ? keepDelta (frameIndex, frame, shouldStop)
+                                          : keepReference (frameIndex, frame);
+
+    if (kept)
+        publish (frameIndex, State::learnt);
+
+    return kept;
+}
+
+/** The first frame learnt is the reference, and its own delta is empty. */
+bool LearntFrames::keepReference (int frameIndex, const juce::Image& frame)
+{
+    const auto bytes = (size_t) frame.getWidth() * (size_t) frame.getHeight() * sizeof (juce::PixelARGB);
+
+    if (bytes > budget)
+    {
+        full.store (true, std::memory_order_release);
+        return false;
+    }
+
+    reference = frame.createCopy();
+    deltas[(size_t) frameIndex] = FrameDelta();
+    bytesKept = bytes;
+    return true;
+}
+
+bool LearntFrames::keepDelta (int frameIndex, const juce::Image& frame, const ShouldStop& shouldStop)
+{
+    const auto room = budget - bytesKept;
+    const juce::Image::BitmapData referencePixels (reference, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData framePixels (frame, juce::Image::BitmapData::readOnly);
+    auto delta = FrameDelta::between (referencePixels, framePixels, shouldStop, room);
+
+    // A delta cut short by a stop is incomplete: the frame stays unknown.
+    if (stopRequested (shouldStop))
+        return false;
+
+    if (delta.getBytes() > room)
+    {
+        full.store (true, std::memory_order_release);
+        return false;
+    }
+
+    bytesKept += delta.getBytes();
+    deltas[(size_t) frameIndex] = std::move (delta);
     return true;
 }
 
@@ -93,7 +121,7 @@ void FrameLearner::want (int frameIndex)
 
 bool FrameLearner::waitUntilDone (int timeoutMs)
 {
-    return waitForThreadToExit (timeoutMs) && nearestUnread (0) < 0;
+    return waitForThreadToExit (timeoutMs) && (nearestUnread (0) < 0 || frames.isFull());
 }
 
 int FrameLearner::nearestUnread (int centre) const
@@ -116,7 +144,8 @@ int FrameLearner::nearestUnread (int centre) const
 // or damaged is read once; the window then loads that frame on its own, as it always has.
 void FrameLearner::run()
 {
-    while (! threadShouldExit())
+    // A full set learns nothing more: its other frames are loaded the plain way.
+    while (! threadShouldExit() && ! frames.isFull())
     {
         const auto index = nearestUnread (juce::jlimit (0, (int) read.size() - 1, wanted.load (std::memory_order_relaxed)));
 

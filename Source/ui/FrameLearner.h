@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FrameDelta.h"
+#include "MeterFrameBounds.h"
 
 #include <atomic>
 #include <memory>
@@ -14,16 +15,29 @@ namespace ambrel::ui
     One thread learns (a FrameLearner's, or the caller's where nothing else runs); any other
     may read a frame once isLearnt() says so: a frame's delta, and the reference before it,
     are written before its state is published.
+
+    The reference and the deltas together take at most budgetBytes. A frame that would
+    take more is not kept and the set is full: no frame is learnt after it, and the frames
+    not learnt are loaded the plain way, as before any was learnt. Frames that differ from
+    the first only where the needle is never come near it; frames that differ everywhere
+    would otherwise keep a whole image each, gigabytes for a set of large ones.
 */
 class LearntFrames
 {
 public:
-    explicit LearntFrames (int numberOfFrames);
+    explicit LearntFrames (int numberOfFrames, size_t budgetBytes = MeterFrameBounds::learntBytesPerSet);
 
     /** Keeps a decoded frame; false when it cannot join the set (it is null, or its size is
         not the reference's), and it is then marked as refused. When shouldStop says so
-        (it is asked between rows) the frame is left unknown, neither learnt nor refused. */
+        (it is asked between rows) the frame is left unknown, neither learnt nor refused;
+        so is a frame that would take the set past its budget, which then isFull(). */
     bool learn (int frameIndex, const juce::Image& decoded, const ShouldStop& shouldStop = {});
+
+    /** True once a frame did not fit in the budget: nothing more is learnt. Any thread. */
+    bool isFull() const noexcept { return full.load (std::memory_order_acquire); }
+
+    /** What the reference and the deltas take now (for the learning thread, or once it is done). */
+    size_t getBytesKept() const noexcept { return bytesKept; }
 
     bool isLearnt (int frameIndex) const noexcept { return stateOf (frameIndex) == State::learnt; }
     bool wasRefused (int frameIndex) const noexcept { return stateOf (frameIndex) == State::refused; }
@@ -46,10 +60,15 @@ private:
 
     State stateOf (int frameIndex) const noexcept;
     void publish (int frameIndex, State);
+    bool keepReference (int frameIndex, const juce::Image& frame);
+    bool keepDelta (int frameIndex, const juce::Image& frame, const ShouldStop&);
 
     std::vector<FrameDelta> deltas;
     std::unique_ptr<std::atomic<State>[]> states;
     juce::Image reference;
+    const size_t budget;
+    size_t bytesKept = 0;
+    std::atomic<bool> full { false };
 };
 
 /**
@@ -72,7 +91,8 @@ public:
     /** The frame wanted now; the first call starts the thread. */
     void want (int frameIndex);
 
-    /** Waits for every frame to have been read once; true when it has. */
+    /** Waits for every frame to have been read once, or for the set to be full (see
+        LearntFrames::isFull()); true when it has. */
     bool waitUntilDone (int timeoutMs);
 
 private:

@@ -168,6 +168,21 @@ std::vector<FrameFileCase> frameFileCases()
         { "4096 pixels wide", [] (auto& f)
           { writeBytes (f, PngBuilder().header (4096, 2, 8, 6).zeroRows (2, 4096 * 4).end().bytes); },
           true },
+        // A set of 2048 x 2048 frames took gigabytes, and a 4096 x 4096 frame seconds to
+        // decode on the message thread: no frame may have more pixels than the largest meter.
+        { "2048 x 2048", [] (auto& f)
+          { writeBytes (f, PngBuilder().header (2048, 2048, 8, 0).zeroRows (2048, 2048).end().bytes); },
+          false },
+        { "the largest meter and a row more", [] (auto& f)
+          {
+              using namespace ambrel::ui::MeterFrameBounds;
+              writeBytes (f, PngBuilder().header (largestMeterWidth, largestMeterHeight + 1, 8, 0).zeroRows (largestMeterHeight + 1, largestMeterWidth).end().bytes); },
+          false },
+        { "the largest meter", [] (auto& f)
+          {
+              using namespace ambrel::ui::MeterFrameBounds;
+              writeBytes (f, PngBuilder().header (largestMeterWidth, largestMeterHeight, 8, 0).zeroRows (largestMeterHeight, largestMeterWidth).end().bytes); },
+          true },
         // A FIFO blocked the message thread for ever in open().
         { "FIFO", [] (auto& f)
           { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0644), 0); },
