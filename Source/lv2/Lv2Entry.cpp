@@ -24,6 +24,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <utility>
 
 namespace ambrel::lv2
 {
@@ -175,6 +176,7 @@ namespace
         juce::SharedResourcePointer<juce::HostDrivenEventLoop> eventLoop;
         const LV2_URID_Map* map;
         Ui ui;
+        bool toldHost = false;
     };
 
     Ui& uiOf (LV2UI_Handle handle) { return static_cast<UiInstance*> (handle)->ui; }
@@ -214,7 +216,12 @@ namespace
 
     const LV2UI_Idle_Interface uiIdle { [] (LV2UI_Handle handle)
                                         {
-                                            static_cast<UiInstance*> (handle)->eventLoop->processPendingEvents();
+                                            auto* instance = static_cast<UiInstance*> (handle);
+                                            instance->eventLoop->processPendingEvents();
+
+                                            if (! std::exchange (instance->toldHost, true))
+                                                instance->ui.tellHostCurrentValues();
+
                                             return 0;
                                         } };
 

@@ -25,7 +25,6 @@ Ui::Ui (Plugin& pluginToUse, const UiHost& hostFeatures)
     for (int i = 0; i < numParameterPorts; ++i)
         plugin.parameterOfPort (i).addListener (this);
 
-    tellHostCurrentValues();
     requestResize();
 }
 
@@ -95,8 +94,9 @@ void Ui::requestResize()
 bool Ui::isEditorsOwnChange() const
 {
     // The audio thread applying a port, or a state restored on the host's thread, is not
-    // the editor: its values are the host's already, or the host's to ask for.
-    return ! applyingHostValue && juce::MessageManager::existsAndIsCurrentThread();
+    // the editor: its values are the host's already, or the host's to ask for. The flag is
+    // only ever touched on the message thread.
+    return juce::MessageManager::existsAndIsCurrentThread() && ! applyingHostValue;
 }
 
 void Ui::parameterValueChanged (int parameterIndex, float newValue)

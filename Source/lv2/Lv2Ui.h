@@ -35,6 +35,11 @@ public:
     LV2UI_Widget widget() { return (LV2UI_Widget) getWindowHandle(); }
 
     void portEvent (uint32_t portIndex, uint32_t bufferSize, uint32_t format, const void* buffer);
+
+    /** Writes to the host every port whose value stands for another setting than the
+        parameter holds (after a state saved before the parameters were ports, say). Called
+        at the first idle call, once the host has finished making the editor. */
+    void tellHostCurrentValues();
     int hostResized (int width, int height);
     void setScaleFactor (float);
 
@@ -47,7 +52,6 @@ private:
 
     bool isEditorsOwnChange() const;
     void sendPortValue (int portNumber, float stored);
-    void tellHostCurrentValues();
     void requestResize();
 
     Plugin& plugin;
