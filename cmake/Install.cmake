@@ -9,6 +9,9 @@
 #   share/doc/marrow-ambrel/copyright                the licences of what the binaries hold
 #   share/doc/marrow-ambrel/changelog.gz             the release notes, in Debian's format
 #   share/bash-completion/completions/ambrel-render  its bash completion
+#   share/applications/marrow-ambrel.desktop         the Standalone's menu entry
+#   share/icons/hicolor/NxN/apps/marrow-ambrel.png   its icon, drawn by ambrel-artwork
+#   share/metainfo/com.marrowplugins.ambrel.metainfo.xml  its AppStream description
 #   share/marrow-ambrel/meter/VUOn, .../VUOff        the meter frames, 0001.png to 0201.png
 #   share/marrow-ambrel/install-frames               copies them into a user's own folder
 #
@@ -59,6 +62,34 @@ if (TARGET Ambrel_Standalone)
         if (CMAKE_INSTALL_DO_STRIP)
             execute_process (COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/marrow-ambrel\")
         endif()")
+endif()
+
+# The Standalone's desktop entry, icon and AppStream description: what puts it in the
+# application menus and software centres. The icon is drawn at each size of the hicolor
+# theme (16 to 256 pixels) by the artwork generator, at build time: a few small images.
+if (TARGET Ambrel_Standalone)
+    set (ambrel_icon_sizes 16 22 24 32 48 64 128 256)
+    set (ambrel_icon_dir "${PROJECT_BINARY_DIR}/icons")
+    set (ambrel_icons)
+    foreach (size IN LISTS ambrel_icon_sizes)
+        list (APPEND ambrel_icons "${ambrel_icon_dir}/${size}x${size}/apps/marrow-ambrel.png")
+    endforeach()
+
+    add_custom_command (
+        OUTPUT ${ambrel_icons}
+        COMMAND ambrel-artwork --icons "${ambrel_icon_dir}"
+        DEPENDS ambrel-artwork
+        COMMENT "Drawing the Standalone's icon"
+        VERBATIM)
+    add_custom_target (ambrel_icons ALL DEPENDS ${ambrel_icons})
+
+    foreach (size IN LISTS ambrel_icon_sizes)
+        install (FILES "${ambrel_icon_dir}/${size}x${size}/apps/marrow-ambrel.png"
+            DESTINATION "share/icons/hicolor/${size}x${size}/apps")
+    endforeach()
+
+    install (FILES "${PROJECT_SOURCE_DIR}/packaging/marrow-ambrel.desktop" DESTINATION share/applications)
+    install (FILES "${PROJECT_SOURCE_DIR}/packaging/com.marrowplugins.ambrel.metainfo.xml" DESTINATION share/metainfo)
 endif()
 
 # The renderer, the manual pages (compressed, as man-db reads them) and its completion.
