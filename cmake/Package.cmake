@@ -35,8 +35,8 @@ set (CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set (CPACK_DEBIAN_PACKAGE_SECTION "sound")
 set (CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # ambrel-render letters its level plots with fonts-urw-base35; without them it falls back to
-# another face. The Standalone plays through JACK, which JUCE also opens at run time, when
-# it is there.
+# another face. The Standalone plays through JACK when libjack is there (JUCE opens it at
+# run time, so it is only suggested), and through ALSA otherwise.
 set (CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1, libxinerama1, libxrandr2, libxrender1, fonts-urw-base35")
 set (CPACK_DEBIAN_PACKAGE_SUGGESTS "lv2-host, libjack-jackd2-0 | libjack0")
 
