@@ -5,7 +5,13 @@
 #   share/vst3/presets/Marrow Plugins/Marrow Ambrel/ the factory presets as .vstpreset files
 #   bin/ambrel-render, bin/marrow-ambrel             the renderer and the Standalone
 #   share/man/man1/ambrel-render.1.gz                the renderer's manual page
+#   share/man/man1/marrow-ambrel.1.gz                the Standalone's manual page
+#   share/doc/marrow-ambrel/copyright                the licences of what the binaries hold
+#   share/doc/marrow-ambrel/changelog.gz             the release notes, in Debian's format
 #   share/bash-completion/completions/ambrel-render  its bash completion
+#   share/applications/marrow-ambrel.desktop         the Standalone's menu entry
+#   share/icons/hicolor/NxN/apps/marrow-ambrel.png   its icon, drawn by ambrel-artwork
+#   share/metainfo/com.marrowplugins.ambrel.metainfo.xml  its AppStream description
 #   share/marrow-ambrel/meter/VUOn, .../VUOff        the meter frames, 0001.png to 0201.png
 #   share/marrow-ambrel/install-frames               copies them into a user's own folder
 #
@@ -58,23 +64,72 @@ if (TARGET Ambrel_Standalone)
         endif()")
 endif()
 
-# The renderer, its manual page (compressed, as man-db reads them) and its completion.
+# The Standalone's desktop entry, icon and AppStream description: what puts it in the
+# application menus and software centres. The icon is drawn at each size of the hicolor
+# theme (16 to 256 pixels) by the artwork generator, at build time: a few small images.
+if (TARGET Ambrel_Standalone)
+    set (ambrel_icon_sizes 16 22 24 32 48 64 128 256)
+    set (ambrel_icon_dir "${PROJECT_BINARY_DIR}/icons")
+    set (ambrel_icons)
+    foreach (size IN LISTS ambrel_icon_sizes)
+        list (APPEND ambrel_icons "${ambrel_icon_dir}/${size}x${size}/apps/marrow-ambrel.png")
+    endforeach()
+
+    add_custom_command (
+        OUTPUT ${ambrel_icons}
+        COMMAND ambrel-artwork --icons "${ambrel_icon_dir}"
+        DEPENDS ambrel-artwork
+        COMMENT "Drawing the Standalone's icon"
+        VERBATIM)
+    add_custom_target (ambrel_icons ALL DEPENDS ${ambrel_icons})
+
+    foreach (size IN LISTS ambrel_icon_sizes)
+        install (FILES "${ambrel_icon_dir}/${size}x${size}/apps/marrow-ambrel.png"
+            DESTINATION "share/icons/hicolor/${size}x${size}/apps")
+    endforeach()
+
+    install (FILES "${PROJECT_SOURCE_DIR}/packaging/marrow-ambrel.desktop" DESTINATION share/applications)
+    install (FILES "${PROJECT_SOURCE_DIR}/packaging/com.marrowplugins.ambrel.metainfo.xml" DESTINATION share/metainfo)
+endif()
+
+# The renderer, the manual pages (compressed, as man-db reads them) and its completion.
 install (TARGETS ambrel-render RUNTIME DESTINATION bin)
 
 find_program (AMBREL_GZIP gzip REQUIRED)
-set (ambrel_man_page "${PROJECT_BINARY_DIR}/man/ambrel-render.1.gz")
 
-add_custom_command (
-    OUTPUT "${ambrel_man_page}"
-    COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/man"
-    # -n leaves the file's name and time out, so the same page gives the same bytes.
-    COMMAND "${AMBREL_GZIP}" -9 -n -c "${PROJECT_SOURCE_DIR}/tools/render/ambrel-render.1" > "${ambrel_man_page}"
-    DEPENDS "${PROJECT_SOURCE_DIR}/tools/render/ambrel-render.1"
-    COMMENT "Compressing the manual page of ambrel-render")
+# ambrel_gzip (<source> <compressed>): compresses a file in the build folder at build time.
+# -n leaves the file's name and time out, so the same text gives the same bytes.
+set (ambrel_compressed)
+function (ambrel_gzip source compressed)
+    get_filename_component (folder "${compressed}" DIRECTORY)
+    get_filename_component (name "${source}" NAME)
+    add_custom_command (
+        OUTPUT "${compressed}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${folder}"
+        COMMAND "${AMBREL_GZIP}" -9 -n -c "${source}" > "${compressed}"
+        DEPENDS "${source}"
+        COMMENT "Compressing ${name}")
+    set (ambrel_compressed ${ambrel_compressed} "${compressed}" PARENT_SCOPE)
+endfunction()
 
-add_custom_target (ambrel_man_page ALL DEPENDS "${ambrel_man_page}")
+set (ambrel_man_pages "${PROJECT_BINARY_DIR}/man/ambrel-render.1.gz" "${PROJECT_BINARY_DIR}/man/marrow-ambrel.1.gz")
+ambrel_gzip ("${PROJECT_SOURCE_DIR}/tools/render/ambrel-render.1" "${PROJECT_BINARY_DIR}/man/ambrel-render.1.gz")
+ambrel_gzip ("${PROJECT_SOURCE_DIR}/packaging/marrow-ambrel.1" "${PROJECT_BINARY_DIR}/man/marrow-ambrel.1.gz")
 
-install (FILES "${ambrel_man_page}" DESTINATION share/man/man1)
+# The release notes, in Debian's changelog format; the newest entry names this version.
+set (ambrel_changelog "${PROJECT_SOURCE_DIR}/packaging/changelog")
+file (STRINGS "${ambrel_changelog}" ambrel_changelog_head LIMIT_COUNT 1)
+if (NOT ambrel_changelog_head MATCHES "^marrow-ambrel \\(${PROJECT_VERSION}\\) ")
+    message (FATAL_ERROR "packaging/changelog starts with \"${ambrel_changelog_head}\", not with version ${PROJECT_VERSION}")
+endif()
+ambrel_gzip ("${ambrel_changelog}" "${PROJECT_BINARY_DIR}/doc/changelog.gz")
+
+# Compressed in every build, as the files that cpack and `cmake --install` take.
+add_custom_target (ambrel_compressed_docs ALL DEPENDS ${ambrel_compressed})
+
+install (FILES ${ambrel_man_pages} DESTINATION share/man/man1)
+install (FILES "${PROJECT_BINARY_DIR}/doc/changelog.gz" "${PROJECT_SOURCE_DIR}/packaging/copyright"
+    DESTINATION "share/doc/marrow-ambrel")
 install (FILES "${PROJECT_SOURCE_DIR}/tools/render/ambrel-render.bash-completion"
     DESTINATION share/bash-completion/completions
     RENAME ambrel-render)

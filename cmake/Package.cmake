@@ -12,12 +12,15 @@ set (CPACK_PACKAGE_VENDOR "Marrow Plugins")
 set (CPACK_PACKAGE_CONTACT "Marrow Plugins <support@marrowplugins.com>")
 set (CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set (CPACK_PACKAGE_DESCRIPTION_SUMMARY "optical-style leveling amplifier plug-in (LV2, VST3, standalone)")
+# Debian shows each line of the description indented by one space; lintian wants them
+# within 80 columns, so each line here stays within 79.
 set (CPACK_PACKAGE_DESCRIPTION "\
-Marrow Ambrel levels vocals, instruments and mixes in the manner of an optical compressor:
-a mean-square detector that can lean towards high frequencies, a soft-knee Comp or Limit
-curve and a release that slows as the reduction deepens. This package holds the LV2 and
-VST3 plug-ins with their factory presets, the Standalone application (marrow-ambrel) and
-ambrel-render, which runs the same processor over audio files.")
+Marrow Ambrel levels vocals, instruments and mixes in the manner of an optical
+compressor: a mean-square detector that can lean towards high frequencies, a
+soft-knee Comp or Limit curve and a release that slows as the reduction
+deepens. This package holds the LV2 and VST3 plug-ins with their factory
+presets, the Standalone application (marrow-ambrel) and ambrel-render, which
+runs the same processor over audio files.")
 set (CPACK_PACKAGE_HOMEPAGE_URL "https://marrowplugins.com")
 set (CPACK_GENERATOR "DEB;TGZ")
 set (CPACK_STRIP_FILES ON)
@@ -32,8 +35,8 @@ set (CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set (CPACK_DEBIAN_PACKAGE_SECTION "sound")
 set (CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # ambrel-render letters its level plots with fonts-urw-base35; without them it falls back to
-# another face. The Standalone plays through JACK, which JUCE also opens at run time, when
-# it is there.
+# another face. The Standalone plays through JACK when libjack is there (JUCE opens it at
+# run time, so it is only suggested), and through ALSA otherwise.
 set (CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1, libxinerama1, libxrandr2, libxrender1, fonts-urw-base35")
 set (CPACK_DEBIAN_PACKAGE_SUGGESTS "lv2-host, libjack-jackd2-0 | libjack0")
 

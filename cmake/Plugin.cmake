@@ -60,6 +60,19 @@ target_compile_definitions (Ambrel
         # plug-in's URI, which no LV2 host accepts; the generated header yields to this one.
         JucePlugin_LV2URI="${AMBREL_LV2_URI}")
 
+# The Standalone offers JACK beside ALSA on Linux. JUCE opens libjack with dlopen when
+# it lists the audio device types, so nothing links it and the Standalone still runs on
+# ALSA on a machine without JACK; building needs JACK's headers (libjack-jackd2-dev).
+option (AMBREL_JACK "Let the Standalone play through JACK on Linux (needs JACK's headers to build)" ON)
+if (TARGET Ambrel_Standalone AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND AMBREL_JACK)
+    find_path (AMBREL_JACK_INCLUDE_DIR jack/jack.h)
+    if (NOT AMBREL_JACK_INCLUDE_DIR)
+        message (FATAL_ERROR "JACK's headers were not found: install libjack-jackd2-dev (scripts/setup does), or configure with -DAMBREL_JACK=OFF")
+    endif()
+    target_include_directories (Ambrel PRIVATE "${AMBREL_JACK_INCLUDE_DIR}")
+    target_compile_definitions (Ambrel PRIVATE JUCE_JACK=1)
+endif()
+
 target_link_libraries (Ambrel
     PRIVATE
         AmbrelArtwork

@@ -18,6 +18,14 @@ enum class LampLook
 
 juce::Image drawLamp (LampLook look);
 
+// The lamp drawn into any graphics context, in a 100 x 100 box at the origin: scaled by
+// the context's transform, it stays sharp at any size.
+void paintLamp (juce::Graphics& g, LampLook look);
+
+// The application's icon, size x size pixels: the lit power lamp on a tile of the
+// faceplate's dark brushed metal.
+juce::Image drawIcon (int size);
+
 // A bat-handle toggle switch on its own transparent image; the lever points up or down.
 juce::Image drawToggleSwitch (int width, int height, juce::Point<float> pivot, bool leverUp);
 

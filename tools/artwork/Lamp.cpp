@@ -114,15 +114,19 @@ namespace
     }
 } // namespace
 
-juce::Image drawLamp (LampLook lampLook)
+void paintLamp (juce::Graphics& g, LampLook lampLook)
 {
     const auto look = lookFor (lampLook);
-    auto image = newImage (size, size);
-    juce::Graphics g (image);
-
     drawHalo (g, look.halo);
     drawBezel (g);
     drawJewel (g, look);
+}
+
+juce::Image drawLamp (LampLook lampLook)
+{
+    auto image = newImage (size, size);
+    juce::Graphics g (image);
+    paintLamp (g, lampLook);
     return image;
 }
 

@@ -4,6 +4,8 @@
 //   ambrel-artwork --meter DIR             DIR/VUOn and DIR/VUOff, frames 0001..0201
 //   ambrel-artwork --contact-sheet FILE    an overview of everything, for review
 //   ambrel-artwork --composite FILE        the assembled panel as the editor shows it
+//   ambrel-artwork --icons DIR             DIR/NxN/apps/marrow-ambrel.png, the desktop icon
+//                                          at each size of the hicolor theme named below
 
 #include "Artwork.h"
 #include "FramePng.h"
@@ -21,6 +23,10 @@ namespace panel = ambrel::panel;
 // the window, and a larger file would cost more to decode than it gains in sharpness.
 constexpr int meterFrameWidth = ambrel::panel::meterArea.width;
 constexpr int meterFrameHeight = ambrel::panel::meterArea.height;
+
+// The sizes of the icon in the desktop's icon theme, in pixels; cmake/Install.cmake installs
+// the same list (ambrel_icon_sizes).
+constexpr int iconSizes[] { 16, 22, 24, 32, 48, 64, 128, 256 };
 
 // The frames the editor shows on a fresh instance.
 constexpr int defaultKnobFrames[] { 50, 0, 46 };
@@ -115,6 +121,17 @@ void writeMeterFrames (const art::Fonts& fonts, const juce::File& directory)
 
     if (litError.isNotEmpty() || unlitError.isNotEmpty())
         throw Failure { litError.isNotEmpty() ? litError : unlitError };
+}
+
+// Each size is drawn on its own rather than scaled from the largest, so that the small
+// ones stay sharp.
+void writeIcons (const juce::File& directory)
+{
+    for (const auto size : iconSizes)
+    {
+        const auto sizeName = juce::String (size) + "x" + juce::String (size);
+        write (art::drawIcon (size), directory.getChildFile (sizeName).getChildFile ("apps").getChildFile ("marrow-ambrel.png"));
+    }
 }
 
 //==============================================================================
@@ -252,7 +269,7 @@ juce::Image drawContactSheet (const art::Fonts& fonts)
 //==============================================================================
 int usage (const juce::String& problem)
 {
-    std::cerr << "ambrel-artwork: " << problem << "; usage: ambrel-artwork (--images DIR | --meter DIR | --contact-sheet FILE.png | --composite FILE.png)" << std::endl;
+    std::cerr << "ambrel-artwork: " << problem << "; usage: ambrel-artwork (--images DIR | --meter DIR | --icons DIR | --contact-sheet FILE.png | --composite FILE.png)" << std::endl;
     return 2;
 }
 
@@ -264,7 +281,7 @@ int run (const juce::StringArray& args)
     const auto& option = args[0];
     const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
 
-    if (! juce::StringArray { "--images", "--meter", "--contact-sheet", "--composite" }.contains (option))
+    if (! juce::StringArray { "--images", "--meter", "--icons", "--contact-sheet", "--composite" }.contains (option))
         return usage ("unknown option " + option.quoted());
 
     art::Fonts fonts;
@@ -278,6 +295,8 @@ int run (const juce::StringArray& args)
         writeImages (fonts, target);
     else if (option == "--meter")
         writeMeterFrames (fonts, target);
+    else if (option == "--icons")
+        writeIcons (target);
     else if (option == "--contact-sheet")
         write (drawContactSheet (fonts), target);
     else
