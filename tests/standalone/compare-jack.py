@@ -85,7 +85,7 @@ def main():
     if peak > TOLERANCE:
         ok = False
 
-    # Quiet part 0-0.5 s, loud part 0.5-2 s at 48 kHz: compare their ratio in and out,
+    # Quiet stretch 0-0.5 s, loud stretch 0.5-2 s at 48 kHz: compare their ratio in and out,
     # over the loud part's last second (after the attack).
     rate = 48000
     quiet = (rate // 10, rate // 2)
