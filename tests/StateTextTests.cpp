@@ -67,7 +67,11 @@ TEST (StateText, DecodesWhatJuceEncodes)
 
         const auto decoded = StateText::decodeStateText (block.toBase64Encoding());
         ASSERT_TRUE (decoded.has_value());
-        EXPECT_EQ (*decoded, block);
+        ASSERT_EQ (decoded->getSize(), block.getSize());
+
+        // JUCE's MemoryBlock comparison hands memcmp the null data of an empty block.
+        if (size > 0)
+            EXPECT_EQ (*decoded, block);
     }
 
     EXPECT_EQ (StateText::decodeStateText (goodStateText()), savedState());

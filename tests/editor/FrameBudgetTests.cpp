@@ -12,6 +12,19 @@
 using ambrel::ui::FrameDelta;
 using ambrel::ui::LearntFrames;
 using Window = TallowAudioProcessorEditor::DiskFrameWindow;
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define AMBREL_FRAMES_UNDER_ASAN 1
+#endif
+#endif
+
+#if defined(AMBREL_FRAMES_UNDER_ASAN) || defined(__SANITIZE_ADDRESS__)
+constexpr bool runsUnderAddressSanitizer = true;
+#else
+constexpr bool runsUnderAddressSanitizer = false;
+#endif
+
 namespace bounds = ambrel::ui::MeterFrameBounds;
 
 namespace
@@ -216,7 +229,11 @@ TEST_P (HugeFrameSets, KeepMemoryAndTicksBoundedAndShowWhatTheyCan)
     const auto peakBytes = (statusKb ("VmHWM") - startKb) * 1024;
     std::cout << "[ figures  ] " << set.what << ": peak " << peakBytes / (1024 * 1024) << " MB above the start, worst tick " << worstTickMs << " ms\n";
 
-    EXPECT_LT (peakBytes, peakBoundBytes);
+    // AddressSanitizer's shadow memory and the freed blocks it holds back make the process's
+    // peak say nothing about the frames; the plain build checks it.
+    if (! runsUnderAddressSanitizer)
+        EXPECT_LT (peakBytes, peakBoundBytes);
+
     EXPECT_LT (worstTickMs, worstTickBoundMs);
 }
 
