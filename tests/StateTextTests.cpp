@@ -71,7 +71,9 @@ TEST (StateText, DecodesWhatJuceEncodes)
 
         // JUCE's MemoryBlock comparison hands memcmp the null data of an empty block.
         if (size > 0)
+        {
             EXPECT_EQ (*decoded, block);
+        }
     }
 
     EXPECT_EQ (StateText::decodeStateText (goodStateText()), savedState());

@@ -232,7 +232,9 @@ TEST_P (HugeFrameSets, KeepMemoryAndTicksBoundedAndShowWhatTheyCan)
     // AddressSanitizer's shadow memory and the freed blocks it holds back make the process's
     // peak say nothing about the frames; the plain build checks it.
     if (! runsUnderAddressSanitizer)
+    {
         EXPECT_LT (peakBytes, peakBoundBytes);
+    }
 
     EXPECT_LT (worstTickMs, worstTickBoundMs);
 }
