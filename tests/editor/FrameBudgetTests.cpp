@@ -229,14 +229,14 @@ TEST_P (HugeFrameSets, KeepMemoryAndTicksBoundedAndShowWhatTheyCan)
     const auto peakBytes = (statusKb ("VmHWM") - startKb) * 1024;
     std::cout << "[ figures  ] " << set.what << ": peak " << peakBytes / (1024 * 1024) << " MB above the start, worst tick " << worstTickMs << " ms\n";
 
-    // AddressSanitizer's shadow memory and the freed blocks it holds back make the process's
-    // peak say nothing about the frames; the plain build checks it.
+    // Under AddressSanitizer the shadow memory and the freed blocks it holds back make the
+    // process's peak say nothing about the frames, and its checks slow every tick many times
+    // over; the plain build holds both bounds.
     if (! runsUnderAddressSanitizer)
     {
         EXPECT_LT (peakBytes, peakBoundBytes);
+        EXPECT_LT (worstTickMs, worstTickBoundMs);
     }
-
-    EXPECT_LT (worstTickMs, worstTickBoundMs);
 }
 
 INSTANTIATE_TEST_SUITE_P (Editor, HugeFrameSets, ::testing::ValuesIn (hugeSets), [] (const auto& caseInfo)
