@@ -21,8 +21,12 @@ Also checks that the tone was levelled: the loud part comes out at least 3 dB lo
 relative to the quiet part than it went in.
 """
 import math
+import os
 import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lv2", "hosts"))
+from wavcompare import read_float_wav  # noqa: E402  (the one reader of 32-bit float WAV files)
 
 TOLERANCE = 1e-5
 
@@ -33,26 +37,11 @@ def read_raw(path):
     return struct.unpack(f"<{len(data) // 4}f", data[: len(data) // 4 * 4])
 
 
-def read_float_wav(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
-        sys.exit(f"{path}: not a RIFF WAVE file")
-    pos, fmt, samples = 12, None, None
-    while pos + 8 <= len(data):
-        cid, size = data[pos : pos + 4], struct.unpack_from("<I", data, pos + 4)[0]
-        body = data[pos + 8 : pos + 8 + size]
-        if cid == b"fmt ":
-            tag, channels, rate, _, _, bits = struct.unpack_from("<HHIIHH", body)
-            if tag == 0xFFFE:
-                tag = struct.unpack_from("<H", body, 24)[0]
-            fmt = (tag, channels, rate, bits)
-        elif cid == b"data":
-            samples = body
-        pos += 8 + size + (size & 1)
-    if fmt is None or samples is None or fmt[0] != 3 or fmt[3] != 32 or fmt[1] != 2:
-        sys.exit(f"{path}: not stereo 32-bit float WAV ({fmt})")
-    return struct.unpack(f"<{len(samples) // 4}f", samples[: len(samples) // 4 * 4])
+def read_stereo_float_wav(path):
+    channels, _, samples, _ = read_float_wav(path)
+    if channels != 2:
+        sys.exit(f"{path}: not stereo ({channels} channels)")
+    return samples
 
 
 def rms(samples, start, end):
@@ -64,8 +53,8 @@ def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
     recorded = read_raw(sys.argv[1])
-    rendered = read_float_wav(sys.argv[2])
-    original = read_float_wav(sys.argv[3])
+    rendered = read_stereo_float_wav(sys.argv[2])
+    original = read_stereo_float_wav(sys.argv[3])
     ok = True
 
     if not (len(recorded) == len(rendered) == len(original)):
