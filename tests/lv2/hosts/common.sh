@@ -100,6 +100,12 @@ jack_start() {
     need jackd jack_wait
     export JACK_DEFAULT_SERVER="ambrel-hosts-$$-$RANDOM"
     export JACK_NO_START_SERVER=1
+    # A server killed before it could unregister leaves its entry in the user's registry,
+    # and eight such entries refuse every new server: with no server of this user running,
+    # the registry is stale and goes.
+    if ! pgrep -u "$(id -u)" -x jackd > /dev/null; then
+        rm -rf /dev/shm/jack-shm-registry "/dev/shm/jack-$(id -u)-"* "/dev/shm/jack_db-$(id -u)"
+    fi
     # -r: no realtime scheduling, which a container or CI may not grant.
     jackd -r -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
     jackd_pid=$!
