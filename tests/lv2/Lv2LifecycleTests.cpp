@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <iostream>
 #include <map>
 
@@ -85,6 +86,24 @@ TEST_F (Lv2Plugin, ReactivationLeavesItSoundingAsAFreshInstance)
 
     EXPECT_EQ (difference.differingSamples, 0) << "largest difference " << difference.largest << " (" << difference.largestDb
                                                << " dB), first at frame " << difference.firstDifferingFrame;
+}
+
+//==============================================================================
+TEST_F (Lv2Plugin, ItsBinaryStaysLoadedAfterItsLastInstanceIsFreed)
+{
+    // lilv unloads the binary as it frees the last instance, while the threads that instance
+    // stopped may still be finishing their last instructions in it.
+    auto* path = lilv_file_uri_parse (lilv_node_as_uri (lilv_plugin_get_library_uri (world.plugin())), nullptr);
+    const std::string binary (path);
+    lilv_free (path);
+
+    instantiate().reset();
+
+    auto* stillLoaded = dlopen (binary.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE (stillLoaded, nullptr) << binary << " was unloaded with its last instance";
+
+    if (stillLoaded != nullptr)
+        dlclose (stillLoaded);
 }
 
 //==============================================================================
