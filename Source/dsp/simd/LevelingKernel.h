@@ -8,7 +8,9 @@
 // compiled with floating-point contraction off, so the scalar recursions round exactly as
 // the reference does.
 
+#include "../DspMath.h"
 #include "../LevelingPass.h"
+#include "../LevelingRecursions.h"
 
 #include <xsimd/xsimd.hpp>
 
@@ -18,13 +20,7 @@ namespace LevelingPass
 {
 namespace
 {
-    // The comparisons of JUCE's jmax and jmin, which decide what a NaN turns into.
-    inline float largerOf (float a, float b) noexcept { return a < b ? b : a; }
-    inline float smallerOf (float a, float b) noexcept { return b < a ? b : a; }
-
-    constexpr float detectorPowerFloor = 1.0e-12f;
-    constexpr float levelAmplitudeFloor = 1.0e-12f;
-    constexpr float meterFloorDb = -20.0f;
+    using namespace LevelingRecursions;
 
     /** How the gain cells of a stretch of samples can be run. */
     enum class CellMode
@@ -41,53 +37,14 @@ namespace
 
         inline float step (float input, const Settings& s) noexcept
         {
-            lowpass = lowpass + (input - lowpass) * s.lowpassCoefficient;
-            const auto sideChain = input + (input - lowpass) * s.emphasis;
-            power = power + (sideChain * sideChain - power) * s.averaging;
-            return power;
+            return detectorStep (lowpass, power, input, s.lowpassCoefficient, s.emphasis, s.averaging);
         }
     };
-
-    /** v / 20, rounded exactly as the division rounds it.
-
-        Where the processor fuses a multiply and an add, the quotient comes from two
-        multiplications, which take less time than a division in the cell's serial chain:
-        1/20 is split into the nearest float and what that leaves over, and the fused sum
-        carries the quotient to some fifty bits before its one rounding. That rounding is
-        the division's, because v / 20 never lies closer than 2^-29 of itself to a point
-        halfway between two floats (20 times such a point has too many bits to be a
-        float). Below 1e-36 the small product underflows and the quotient may be off by a
-        unit; the release coefficient it feeds is then the 60 ms one either way. */
-    inline float overTwenty (float v) noexcept
-    {
-#if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
-        constexpr float nearest = 0.05f;
-        constexpr auto leftOver = (float) (1.0 / 20.0 - (double) nearest);
-        return std::fma (v, nearest, v * leftOver);
-#else
-        return v / 20.0f;
-#endif
-    }
-
-    /** limited (0, 1, v). Written as plain comparisons: the compiler makes branches of
-        them, which the processor predicts (the depth seldom leaves 0..1), so the clamp
-        costs the cell's serial chain no time. Which way a NaN goes here does not matter:
-        it can only come from a NaN reduction, which makes the cell's step NaN either way. */
-    inline float unitClamp (float v) noexcept
-    {
-        const auto notNegative = v > 0.0f ? v : 0.0f;
-        return notNegative < 1.0f ? notNegative : 1.0f;
-    }
 
     /** The optical cell: fast attack, a release that slows as the reduction deepens. */
     inline float cellStep (float reduction, float target, const Settings& s) noexcept
     {
-        if (target > reduction)
-            return reduction + (target - reduction) * s.attack;
-
-        const auto depth = unitClamp (overTwenty (reduction));
-        const auto release = depth * s.slowRelease + (1.0f - depth) * s.fastRelease;
-        return reduction + (target - reduction) * release;
+        return LevelingRecursions::cellStep (reduction, target, s.attack, s.fastRelease, s.slowRelease);
     }
 
     template <class Arch>
@@ -225,8 +182,7 @@ namespace
             for; vectors wholly below the knee skip the logarithm. */
         void levelsToTargets (float* values, int padded) const noexcept
         {
-            const Vec kneeStart (s.kneeStartAmplitude), threshold (s.thresholdDb), ratio (s.ratioFactor);
-            const Vec zero (0.0f), three (3.0f), minusThree (-3.0f), twelve (12.0f), twenty (20.0f);
+            const Vec kneeStart (s.kneeStartAmplitude), zero (0.0f);
 
             for (int j = 0; j < padded; j += width)
             {
@@ -238,11 +194,7 @@ namespace
                     continue;
                 }
 
-                const auto overshoot = twenty * xsimd::log10 (floorAt (amplitude, levelAmplitudeFloor)) - threshold;
-                const auto intoKnee = overshoot + three;
-                const auto knee = intoKnee * intoKnee / twelve;
-                const auto curve = xsimd::select (overshoot <= minusThree, zero, xsimd::select (overshoot >= three, overshoot, knee));
-                (ratio * curve).store_aligned (values + j);
+                targetReductionDb (levelDb (amplitude), s.thresholdDb, s.ratioFactor).store_aligned (values + j);
             }
         }
 
@@ -361,7 +313,7 @@ namespace
                 return Vec (1.0f);
 
             const auto gain = xsimd::exp10 (-reductionDb / Vec (20.0f));
-            return xsimd::select (reductionDb < Vec (100.0f), gain, Vec (0.0f));
+            return xsimd::select (reductionDb < Vec (-DspMath::silenceDb), gain, Vec (0.0f));
         }
 
         void applyGains (CellMode mode, int start, int length) noexcept
