@@ -41,12 +41,77 @@ namespace
         }
     };
 
-    /** The optical cell: fast attack, a release that slows as the reduction deepens. */
-    inline float cellStep (float reduction, float target, const Settings& s) noexcept
+    /** a * b + c, with one rounding where the processor fuses a multiply and an add (the
+        file's instruction set says so) and with two elsewhere. */
+    inline float multiplyAdd (float a, float b, float c) noexcept
     {
-        return LevelingRecursions::cellStep (reduction, target, s.attack, s.fastRelease, s.slowRelease);
+#if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
+        return std::fma (a, b, c);
+#else
+        return a * b + c;
+#endif
     }
 
+    /** The gain cell's step arranged for a short chain of dependent operations, for the
+        fast form; releaseSlope is (slowRelease - fastRelease) / slowestReleaseFromDb, which
+        CellCoefficients works out once per block.
+
+        The release coefficient is the same straight line in the reduction, written as
+        fastRelease + reduction * releaseSlope (one fused operation) instead of a depth
+        clamped and weighted twice, and the step is one fused operation. It still adds an
+        increment to the reduction, so it settles where cellStep does; the increment
+        differs from cellStep's only in its last bits, a time constant off by parts in ten
+        million. The reduction is never below 0 (the targets never are), so only the deep
+        end of the line needs the clamp. */
+    inline float cellStepShortChain (float reduction, float target, float attack, float slowRelease, float fastRelease, float releaseSlope) noexcept
+    {
+        const auto toward = target - reduction;
+        const auto release = reduction < slowestReleaseFromDb ? multiplyAdd (reduction, releaseSlope, fastRelease) : slowRelease;
+        return multiplyAdd (toward, target > reduction ? attack : release, reduction);
+    }
+
+    /** The optical cell: fast attack, a release that slows as the reduction deepens. */
+    struct CellCoefficients
+    {
+        float attack, slowRelease, fastRelease, releaseSlope;
+
+        explicit CellCoefficients (const Settings& s) noexcept
+            : attack (s.attack)
+            , slowRelease (s.slowRelease)
+            , fastRelease (s.fastRelease)
+            , releaseSlope ((s.slowRelease - s.fastRelease) / slowestReleaseFromDb)
+        {
+        }
+
+        inline float step (float reduction, float target) const noexcept
+        {
+            return cellStepShortChain (reduction, target, attack, slowRelease, fastRelease, releaseSlope);
+        }
+    };
+
+    // Where the time goes while the cells reduce. Per sample, four recursions carry a
+    // value from one sample to the next; with the stereo slots run side by side, the block
+    // takes the longest of their chains times its length. Latencies (AMD Zen 3; Intel's
+    // since Skylake are the same or one cycle more): add 3, multiply 3, fused multiply-add
+    // 4, min or max 1; the compares of the cell's two branches are predicted and stay off
+    // the chain.
+    //
+    //   detector low-pass   input - lowpass, x coefficient, + lowpass        3 + 3 + 3 = 9
+    //   mean square         square - power, x averaging, + power            3 + 3 + 3 = 9
+    //   cell, attacking     target - reduction, x attack, + reduction       3 + 3 + 3 = 9
+    //   cell, releasing     reduction / 20 (two fused products, as exact as
+    //                       the division), 1 - depth, x fast, + depth x slow,
+    //                       x (target - reduction), + reduction     7 + 3 + 3 + 3 + 3 + 3 = 22
+    //   meter               min, max                                             1 + 1 = 2
+    //
+    // So the releasing cell set the pace, more than twice the detector's. Now the release
+    // coefficient is one fused multiply-add of the reduction and the step another
+    // (cellStepShortChain), the target's difference from the reduction being ready beside
+    // them: 4 + 4 = 8 releasing, 3 + 4 = 7 attacking, and the meter is folded in after the
+    // stretch from the stored reductions. The detector's 9 cycles are now the longest
+    // chain; they stay as the reference rounds them, since its state must agree bit for bit,
+    // and everything that does not feed a recursion (levels in dB, the curve, the gains,
+    // the meter) is done a vector at a time outside the serial loop.
     template <class Arch>
     class Kernel
     {
@@ -242,9 +307,9 @@ namespace
         void interleave (int length, int nextStart, int nextLength) noexcept
         {
             const auto k = s;
+            const CellCoefficients cells (s);
             auto detector0 = detector[0], detector1 = detector[1];
             auto cell0 = cell[0], cell1 = cell[1];
-            auto meter = deepest;
 
             const auto* target0 = target[0];
             const auto* target1 = secondTarget;
@@ -259,17 +324,16 @@ namespace
             {
                 if constexpr (mode == CellMode::sharedCell)
                 {
-                    cell0 = cell1 = cellStep (cell0, target0[j], k);
+                    cell0 = cell1 = cells.step (cell0, target0[j]);
+                    reduction0[j] = cell0;
                 }
                 else
                 {
-                    cell0 = cellStep (cell0, target0[j], k);
-                    cell1 = cellStep (cell1, target1[j], k);
+                    cell0 = cells.step (cell0, target0[j]);
+                    cell1 = cells.step (cell1, target1[j]);
+                    reduction0[j] = cell0;
+                    reduction1[j] = cell1;
                 }
-
-                meter = largerOf (meterFloorDb, smallerOf (meter, -(cell0 + cell1) / 2.0f));
-                reduction0[j] = cell0;
-                reduction1[j] = cell1;
             };
 
             auto detect = [&] (int j)
@@ -302,7 +366,28 @@ namespace
             detector[1] = detector1;
             cell[0] = cell0;
             cell[1] = cell1;
-            deepest = meter;
+        }
+
+        /** The meter's deepest reduction so far, from the mean of the two cells after each
+            sample of the stretch (a padding of zeros changes nothing): what the reference
+            folds in sample by sample, including that a NaN is passed over. */
+        void followMeter (const float* reduction1, int padded) noexcept
+        {
+            auto deepestSoFar = Vec (deepest);
+
+            for (int j = 0; j < padded; j += width)
+            {
+                const auto mean = -(Vec::load_aligned (reduction[0] + j) + Vec::load_aligned (reduction1 + j)) / Vec (2.0f);
+                deepestSoFar = xsimd::select (mean < deepestSoFar, mean, deepestSoFar);
+            }
+
+            alignas (64) float lanes[Vec::size];
+            deepestSoFar.store_aligned (lanes);
+
+            for (auto lane : lanes)
+                deepest = smallerOf (deepest, lane);
+
+            deepest = largerOf (meterFloorDb, deepest);
         }
 
         //==============================================================================
@@ -326,6 +411,8 @@ namespace
             {
                 for (int j = length; j < whole + width; ++j)
                     reduction[0][j] = reduction[1][j] = 0.0f;
+
+                followMeter (shared ? reduction[0] : reduction[1], whole + (whole < length ? width : 0));
             }
 
             auto* outL = left + start;
