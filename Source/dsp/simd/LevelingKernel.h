@@ -248,6 +248,7 @@ namespace
         void levelsToTargets (float* values, int padded) const noexcept
         {
             const Vec kneeStart (s.kneeStartAmplitude), zero (0.0f);
+            const Vec threshold (s.thresholdDb), ratio (s.ratioFactor), kneeTop (kneeHalfWidthDb);
 
             for (int j = 0; j < padded; j += width)
             {
@@ -259,7 +260,15 @@ namespace
                     continue;
                 }
 
-                targetReductionDb (levelDb (amplitude), s.thresholdDb, s.ratioFactor).store_aligned (values + j);
+                // Wholly above the knee, the curve is the overshoot itself: the same value
+                // targetReductionDb gives, without the knee's division in the vector's way.
+                const auto level = levelDb (amplitude);
+                const auto overshoot = level - threshold;
+
+                if (xsimd::all (overshoot >= kneeTop))
+                    (ratio * overshoot).store_aligned (values + j);
+                else
+                    targetReductionDb (level, s.thresholdDb, s.ratioFactor).store_aligned (values + j);
             }
         }
 
@@ -419,7 +428,9 @@ namespace
             auto* outR = right != nullptr ? right + start : nullptr;
 
             // The gain is applied to the input sample, then the output gain: x * g * G.
-            auto gainsAt = [&] (int j, Vec& g0, Vec& g1)
+            // Inlined, so the gains stay in registers rather than going through memory on
+            // every vector (the compiler left it a call, which the profile showed).
+            auto gainsAt = [&](int j, Vec& g0, Vec& g1) __attribute__ ((always_inline))
             {
                 if (mode == CellMode::atRest)
                 {
