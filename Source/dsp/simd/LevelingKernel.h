@@ -15,6 +15,8 @@
 #include <xsimd/xsimd.hpp>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace LevelingPass
 {
@@ -243,6 +245,39 @@ namespace
             return { true, same };
         }
 
+        /** levelDb in fewer operations, for the curve: the float's exponent taken from its
+            bits and the natural logarithm of its mantissa, moved into [sqrt 1/2, sqrt 2),
+            from a polynomial (Cephes' logf, a relative error near 1e-7). Its level is
+            within some millionths of a decibel of levelDb's, a hundredth of what the
+            output's 1e-5 of full scale allows. What it does not take apart (an infinity or
+            a NaN in the vector) goes to levelDb, which gives the reference's special values. */
+        static Vec quickLevelDb (Vec amplitude) noexcept
+        {
+            using Int = xsimd::batch<int32_t, Arch>;
+            const Vec floor (levelAmplitudeFloor);
+            const auto a = xsimd::select (amplitude < floor, floor, amplitude);
+
+            if (! xsimd::all (a < Vec (std::numeric_limits<float>::infinity())))
+                return levelDb (amplitude);
+
+            constexpr int32_t rootHalfBits = 0x3f3504f3; // sqrt (1/2)
+            const auto bits = xsimd::bitwise_cast<Int> (a);
+            const auto exponent = (bits - Int (rootHalfBits)) >> 23;
+            const auto x = xsimd::bitwise_cast<Vec> (bits - (exponent << 23)) - Vec (1.0f);
+
+            auto p = Vec (7.0376836292e-2f);
+
+            for (auto c : { -1.1514610310e-1f, 1.1676998740e-1f, -1.2420140846e-1f, 1.4249322787e-1f, -1.6668057665e-1f, 2.0000714765e-1f, -2.4999993993e-1f, 3.3333331174e-1f })
+                p = xsimd::fma (p, x, Vec (c));
+
+            const auto z = x * x;
+            const auto logMantissa = x + (p * x * z - Vec (0.5f) * z);
+
+            constexpr auto dbPerNeper = (float) (20.0 / 2.302585092994046);
+            constexpr auto dbPerOctave = (float) (20.0 * 0.30102999566398120);
+            return xsimd::fma (xsimd::to_float (exponent), Vec (dbPerOctave), Vec (dbPerNeper) * logMantissa);
+        }
+
         /** Replaces detector amplitudes by the reductions the static curve and ratio ask
             for; vectors wholly below the knee skip the logarithm. */
         void levelsToTargets (float* values, int padded) const noexcept
@@ -262,7 +297,7 @@ namespace
 
                 // Wholly above the knee, the curve is the overshoot itself: the same value
                 // targetReductionDb gives, without the knee's division in the vector's way.
-                const auto level = levelDb (amplitude);
+                const auto level = quickLevelDb (amplitude);
                 const auto overshoot = level - threshold;
 
                 if (xsimd::all (overshoot >= kneeTop))
