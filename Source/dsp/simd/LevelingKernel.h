@@ -91,12 +91,13 @@ namespace
         }
     };
 
-    // Where the time goes while the cells reduce. Per sample, four recursions carry a
-    // value from one sample to the next; with the stereo slots run side by side, the block
-    // takes the longest of their chains times its length. Latencies (AMD Zen 3; Intel's
-    // since Skylake are the same or one cycle more): add 3, multiply 3, fused multiply-add
-    // 4, min or max 1; the compares of the cell's two branches are predicted and stay off
-    // the chain.
+    // Where the time goes while the cells reduce (found with perf's cpu-clock samples on a
+    // reducing stereo signal; this machine has no cycle counters). Per sample, four
+    // recursions carry a value from one sample to the next; with the stereo slots run side
+    // by side, the block takes the longest of their chains times its length. Latencies
+    // (AMD Zen 3; Intel's since Skylake are the same or one cycle more): add 3, multiply 3,
+    // fused multiply-add 4, blend or min or max 1. The compare that chooses attack or
+    // release is ready beside the arithmetic, so it costs the chain only the blend.
     //
     //   detector low-pass   input - lowpass, x coefficient, + lowpass        3 + 3 + 3 = 9
     //   mean square         square - power, x averaging, + power            3 + 3 + 3 = 9
@@ -108,12 +109,13 @@ namespace
     //
     // So the releasing cell set the pace, more than twice the detector's. Now the release
     // coefficient is one fused multiply-add of the reduction and the step another
-    // (cellStepShortChain), the target's difference from the reduction being ready beside
-    // them: 4 + 4 = 8 releasing, 3 + 4 = 7 attacking, and the meter is folded in after the
-    // stretch from the stored reductions. The detector's 9 cycles are now the longest
-    // chain; they stay as the reference rounds them, since its state must agree bit for bit,
-    // and everything that does not feed a recursion (levels in dB, the curve, the gains,
-    // the meter) is done a vector at a time outside the serial loop.
+    // (cellStepShortChain), with the target's difference from the reduction ready beside
+    // them: 4 + 1 + 4 = 9 either way (without fused operations, as in the SSE builds,
+    // 3 + 3 + 1 + 3 + 3 = 13), and the meter is folded in after the stretch from the stored
+    // reductions. The detector's 9 cycles are as long; they stay as the reference rounds
+    // them, since its state must agree bit for bit. Everything that does not feed a
+    // recursion (levels in dB, the curve, the gains, the meter) is done a vector at a time
+    // outside the serial loop, where the profile then put the rest of the time.
     template <class Arch>
     class Kernel
     {
