@@ -8,6 +8,9 @@
 //                block cross-fades
 //     bypassed   bypass on: the input passes untouched
 //   baselineCopy/<mono|stereo>/<block>   copying the block in, which every run above does too
+//   lv2Run/leveling/48000/stereo/<64|512>   the LV2 adapter's run() around processBlock, on
+//                the leveling scene: beyond processBlock/leveling at the same size, the
+//                adapter's own cost
 //   levelingPass/<form>/<scene>/48000/<mono|stereo>/512
 //                the leveling pass alone (Leveler): the scalar reference against the
 //                fast form in each vector build this processor can run (the widest is
@@ -16,6 +19,7 @@
 // x_realtime is seconds of audio per second of CPU. A narrower run:
 //   ambrel_processor_bench --benchmark_filter='48000/stereo/512$'
 
+#include "../tests/Lv2AdapterHost.h"
 #include "JuceBenchmarkMain.h"
 #include "PluginProcessor.h"
 
@@ -217,6 +221,42 @@ void baselineCopy (benchmark::State& state, Setting s)
     reportRealtimeFactor (state, s);
 }
 
+/** The LV2 adapter's run() around the same processBlock as processBlock/leveling: the
+    ports read, the block handed over in pieces of the prepared size, the event output
+    cleared. Its input ports read the block the signal was copied into, as processBlock's
+    buffer does, so what it takes beyond processBlock/leveling at the same size is the
+    adapter's own cost. */
+void lv2Run (benchmark::State& state, Setting s)
+{
+    test::Lv2AdapterHost host (s.block, s.rate);
+    host.run (s.block);
+
+    // After the first run has taken the ports' defaults, the settings of processBlock's
+    // bench; the ports do not change again, so no run overrides them.
+    auto& p = host.processor();
+
+    for (auto [id, text] : { std::pair { "peakReduction", "-30" }, { "gain", "0" }, { "bypass", "Off" } })
+    {
+        auto* param = p.parameters.getParameter (id);
+        param->setValueNotifyingHost (param->convertTo0to1 (param->getValueForText (text)));
+    }
+
+    ProgramSignal signal (s.rate, 1.0f);
+    juce::AudioBuffer<float> buffer (2, s.block);
+
+    for (int channel = 0; channel < 2; ++channel)
+        host.plugin->connect ((uint32_t) channel, buffer.getWritePointer (channel));
+
+    for (auto _ : state)
+    {
+        signal.next (buffer);
+        host.plugin->run ((uint32_t) s.block);
+        benchmark::DoNotOptimize (host.output (0).data());
+    }
+
+    reportRealtimeFactor (state, s);
+}
+
 juce::String layoutName (int channels) { return channels == 1 ? "mono" : "stereo"; }
 
 void registerAll()
@@ -239,6 +279,11 @@ void registerAll()
                                               levelingPass,
                                               Setting { scene, 48000.0, channels, 512 },
                                               pass.run);
+
+    for (auto block : { 64, 512 })
+        benchmark::RegisterBenchmark (("lv2Run/leveling/48000/stereo/" + juce::String (block)).toRawUTF8(),
+                                      lv2Run,
+                                      Setting { Scene::leveling, 48000.0, 2, block });
 
     for (auto scene : { Scene::leveling, Scene::quiet, Scene::fading, Scene::bypassed })
         for (auto rate : { 44100.0, 48000.0, 96000.0 })

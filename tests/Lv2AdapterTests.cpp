@@ -139,6 +139,67 @@ TEST (Lv2Run, ARunLongerThanAnnouncedSoundsAsOneOfTheAnnouncedLength)
     EXPECT_EQ (overrun.output (1), announced.output (1));
 }
 
+TEST (Lv2Run, SoundsTheSameWhereverTheHostPutsTheAudio)
+{
+    // The adapter levels in the host's outputs where it can. A host may give each output
+    // its own input's memory (in place); one that gives an output another channel's input
+    // must still have that input read before it is overwritten.
+    enum class Layout
+    {
+        separate,
+        inPlace,
+        crossed
+    };
+
+    constexpr int block = 512, blocks = 12;
+
+    const auto render = [] (Layout layout)
+    {
+        test::Lv2AdapterHost host (block);
+        host.run (block); // takes the ports' defaults
+        std::array<std::vector<float>, 4> memory;
+        memory.fill (std::vector<float> ((size_t) block));
+        std::array<std::vector<float>, 2> result;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            // Inputs in memory[0] and [1]; outputs in [2] and [3], or where the layout puts them.
+            std::array<float*, 2> in { memory[0].data(), memory[1].data() }, out { memory[2].data(), memory[3].data() };
+
+            if (layout == Layout::inPlace)
+                out = in;
+            else if (layout == Layout::crossed)
+                out = { in[1], in[0] };
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block; ++i)
+                    in[(size_t) ch][i] = 0.9f * std::sin ((float) (b * block + i) * (ch == 0 ? 0.031f : 0.047f));
+
+            for (uint32_t ch = 0; ch < 2; ++ch)
+            {
+                host.plugin->connect (ch, in[ch]);
+                host.plugin->connect (ch + 2, out[ch]);
+            }
+
+            host.plugin->run (block);
+
+            for (size_t ch = 0; ch < 2; ++ch)
+                result[ch].insert (result[ch].end(), out[ch], out[ch] + block);
+        }
+
+        return result;
+    };
+
+    const auto expected = render (Layout::separate);
+    EXPECT_LT (*std::min_element (expected[0].begin(), expected[0].end()), -0.01f); // it made sound
+
+    for (auto layout : { Layout::inPlace, Layout::crossed })
+    {
+        SCOPED_TRACE (layout == Layout::inPlace ? "in place" : "crossed");
+        EXPECT_EQ (render (layout), expected);
+    }
+}
+
 TEST (Lv2Run, APluginBypassedBeforeItFirstRunsStartsBypassedWithoutAFade)
 {
     test::Lv2AdapterHost host;

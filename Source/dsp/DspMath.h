@@ -5,6 +5,9 @@
 
 namespace DspMath
 {
+/** At or below this many dB a gain factor is exactly 0. */
+constexpr float silenceDb = -100.0f;
+
 /** 10^(dB/20), and exactly 0 at -100 dB or below.
 
     juce::Decibels::decibelsToGain has the same -100 dB cut, but it multiplies by 0.05f where
@@ -12,7 +15,7 @@ namespace DspMath
     that differs in its last bit, and a saved session must sound exactly as it did. */
 inline float decibelsToGain (float decibels) noexcept
 {
-    return decibels > -100.0f ? std::pow (10.0f, decibels / 20.0f) : 0.0f;
+    return decibels > silenceDb ? std::pow (10.0f, decibels / 20.0f) : 0.0f;
 }
 
 /** The coefficient of a one-pole smoother with the given time constant, per sample. */

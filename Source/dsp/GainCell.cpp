@@ -8,9 +8,9 @@ GainCell::GainCell() noexcept
 
 void GainCell::prepare (float sampleRate) noexcept
 {
-    attack = DspMath::onePoleCoefficient (0.01f, sampleRate);
-    fastRelease = DspMath::onePoleCoefficient (0.06f, sampleRate);
-    slowRelease = DspMath::onePoleCoefficient (0.7f, sampleRate);
+    attack = DspMath::onePoleCoefficient (LevelingRecursions::attackSeconds, sampleRate);
+    fastRelease = DspMath::onePoleCoefficient (LevelingRecursions::fastReleaseSeconds, sampleRate);
+    slowRelease = DspMath::onePoleCoefficient (LevelingRecursions::slowReleaseSeconds, sampleRate);
 }
 
 bool GainCell::isFinite() const noexcept

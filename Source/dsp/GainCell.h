@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DspMath.h"
+#include "LevelingRecursions.h"
 
 #include <juce_core/juce_core.h>
 
@@ -20,17 +21,7 @@ public:
     /** Moves the reduction one sample towards the target, in dB (positive reduces). */
     void process (float targetReductionDb) noexcept
     {
-        if (targetReductionDb > reductionDb)
-        {
-            reductionDb = reductionDb + (targetReductionDb - reductionDb) * attack;
-            return;
-        }
-
-        // The deeper the cell is reducing, the slower it lets go: 60 ms when barely
-        // reducing, 700 ms from 20 dB on.
-        const auto depth = juce::jlimit (0.0f, 1.0f, reductionDb / slowestReleaseFromDb);
-        const auto release = depth * slowRelease + (1.0f - depth) * fastRelease;
-        reductionDb = reductionDb + (targetReductionDb - reductionDb) * release;
+        reductionDb = LevelingRecursions::cellStep (reductionDb, targetReductionDb, attack, fastRelease, slowRelease);
     }
 
     float getReductionDb() const noexcept { return reductionDb; }
@@ -48,8 +39,6 @@ public:
     bool isFinite() const noexcept;
 
 private:
-    static constexpr float slowestReleaseFromDb = 20.0f;
-
     float attack = 0.0f;
     float fastRelease = 0.0f;
     float slowRelease = 0.0f;

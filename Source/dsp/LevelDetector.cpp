@@ -10,8 +10,8 @@ LevelDetector::LevelDetector() noexcept
 
 void LevelDetector::prepare (float sampleRate) noexcept
 {
-    lowpassCoefficient = 1.0f - std::exp (-juce::MathConstants<float>::twoPi * 1000.0f / sampleRate);
-    averaging = DspMath::onePoleCoefficient (0.01f, sampleRate);
+    lowpassCoefficient = 1.0f - std::exp (-juce::MathConstants<float>::twoPi * LevelingRecursions::emphasisCornerHz / sampleRate);
+    averaging = DspMath::onePoleCoefficient (LevelingRecursions::averagingSeconds, sampleRate);
 }
 
 void LevelDetector::reset() noexcept

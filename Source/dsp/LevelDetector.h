@@ -1,6 +1,8 @@
 // One channel's level detector: a 10 ms mean-square average of the side-chain, which a 1 kHz high-frequency emphasis can tilt.
 #pragma once
 
+#include "LevelingRecursions.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -24,12 +26,8 @@ public:
     /** Takes one input sample and returns the detector's amplitude, never below -120 dBFS. */
     float process (float input) noexcept
     {
-        emphasisLowpass = emphasisLowpass + (input - emphasisLowpass) * lowpassCoefficient;
-
-        const auto sideChain = input + (input - emphasisLowpass) * emphasisAmount;
-        meanSquare = meanSquare + (sideChain * sideChain - meanSquare) * averaging;
-
-        return std::sqrt (juce::jmax (meanSquare, powerFloor));
+        LevelingRecursions::detectorStep (emphasisLowpass, meanSquare, input, lowpassCoefficient, emphasisAmount, averaging);
+        return std::sqrt (juce::jmax (meanSquare, LevelingRecursions::detectorPowerFloor));
     }
 
     /** False once a NaN or an infinity has reached the state. */
@@ -50,8 +48,6 @@ public:
     float getEmphasis() const noexcept { return emphasisAmount; }
 
 private:
-    static constexpr float powerFloor = 1.0e-12f;
-
     float lowpassCoefficient = 0.0f;
     float averaging = 0.0f;
     float emphasisAmount = 0.0f;

@@ -3,17 +3,6 @@
 
 #include "MeterBallistics.h"
 
-namespace
-{
-// The lowest level in dB the curve sees: -240 dBFS, below any detector reading.
-constexpr float levelAmplitudeFloor = 1.0e-12f;
-
-float levelDb (float amplitude) noexcept
-{
-    return 20.0f * std::log10 (juce::jmax (amplitude, levelAmplitudeFloor));
-}
-} // namespace
-
 bool Leveler::Settings::operator== (const Settings& other) const noexcept
 {
     return thresholdDb == other.thresholdDb && outputGainDb == other.outputGainDb && emphasis == other.emphasis
@@ -82,7 +71,7 @@ void Leveler::updateFastSettings() noexcept
 
     // 0.9 millidecibels below the knee's lower edge: some forty times the rounding of a
     // level in dB, so no detector amplitude under it can reach the knee.
-    s.kneeStartAmplitude = std::pow (10.0f, (s.thresholdDb - 3.0f) / 20.0f) * (1.0f - 1.0e-4f);
+    s.kneeStartAmplitude = std::pow (10.0f, (s.thresholdDb - LevelingRecursions::kneeHalfWidthDb) / 20.0f) * (1.0f - 1.0e-4f);
     s.kneeStartPower = s.kneeStartAmplitude * s.kneeStartAmplitude;
 }
 
@@ -144,11 +133,11 @@ float Leveler::processReference (float* left, float* right, int numSamples) noex
         const auto d0 = (1.0f - link) * r0 + mean;
         const auto d1 = (1.0f - link) * r1 + mean;
 
-        cells[0].process (curve.targetReductionDb (levelDb (d0)));
-        cells[1].process (curve.targetReductionDb (levelDb (d1)));
+        cells[0].process (curve.targetReductionDb (LevelingRecursions::levelDb (d0)));
+        cells[1].process (curve.targetReductionDb (LevelingRecursions::levelDb (d1)));
 
         const auto meanReduction = -(cells[0].getReductionDb() + cells[1].getReductionDb()) / 2.0f;
-        deepest = juce::jmax (MeterBallistics::floorDb, juce::jmin (deepest, meanReduction));
+        deepest = LevelingRecursions::largerOf (MeterBallistics::floorDb, LevelingRecursions::smallerOf (deepest, meanReduction));
 
         if (left != nullptr)
             left[i] = xL * cells[0].getGain() * outputGain;

@@ -10,8 +10,12 @@ namespace
     std::vector<Build> supportedBuilds()
     {
 #if AMBREL_LEVELING_X86_KERNELS
-        // The compiler's own check reads the processor's features and whether the operating
-        // system saves the wider registers.
+        // __builtin_cpu_supports, not xsimd's own detection: the compiler's check reads both
+        // the processor's features and whether the operating system saves the wider
+        // registers on a context switch (XCR0), and reports AVX only when it does. xsimd's
+        // available_architectures() reads the feature bits alone, so on a system that does
+        // not save the YMM or ZMM registers it would pick a build whose registers another
+        // thread could silently overwrite.
         __builtin_cpu_init();
         std::vector<Build> list;
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace ambrel::lv2
 {
@@ -142,8 +144,70 @@ void Plugin::takeConnectedPortsAsSeen() noexcept
             seenPortValues[i].store (*data, std::memory_order_relaxed);
 }
 
+bool Plugin::canLevelInOutputs (uint32_t offset, int length) const noexcept
+{
+    // Copying each input into its output first would overwrite another channel's input
+    // that shares memory with that output; a host may only share an input with its own.
+    const auto bytes = (std::uintptr_t) length * sizeof (float);
+    const auto startOf = [offset] (const float* channel)
+    { return reinterpret_cast<std::uintptr_t> (channel + offset); };
+
+    for (int out = 0; out < numAudioChannels; ++out)
+    {
+        if (audioOut[(size_t) out] == nullptr)
+            return false;
+
+        for (int in = 0; in < numAudioChannels; ++in)
+        {
+            const auto* input = audioIn[(size_t) in];
+
+            if (in != out && input != nullptr && startOf (input) < startOf (audioOut[(size_t) out]) + bytes
+                && startOf (audioOut[(size_t) out]) < startOf (input) + bytes)
+                return false;
+        }
+    }
+
+    return true;
+}
+
+void Plugin::levelPiece (juce::AudioBuffer<float>& piece) noexcept
+{
+    if (enabled == nullptr || *enabled > 0.5f)
+        processor->processBlock (piece, noMidi);
+    else
+        processor->processBlockBypassed (piece, noMidi);
+}
+
 void Plugin::processPiece (uint32_t offset, int length) noexcept
 {
+    // Where the host's outputs allow, the block is leveled in them, each given its input
+    // first (nothing to copy when the host shares the two): one copy fewer than through
+    // the scratch buffer, which the adapter's bench showed to be most of its own cost.
+    if (canLevelInOutputs (offset, length))
+    {
+        std::array<float*, numAudioChannels> outputs {};
+
+        for (int channel = 0; channel < numAudioChannels; ++channel)
+        {
+            auto* out = audioOut[(size_t) channel] + offset;
+            outputs[(size_t) channel] = out;
+
+            if (const auto* in = audioIn[(size_t) channel])
+            {
+                if (in + offset != out)
+                    std::memmove (out, in + offset, (size_t) length * sizeof (float));
+            }
+            else
+            {
+                std::fill_n (out, length, 0.0f);
+            }
+        }
+
+        juce::AudioBuffer<float> piece (outputs.data(), numAudioChannels, length);
+        levelPiece (piece);
+        return;
+    }
+
     for (int channel = 0; channel < numAudioChannels; ++channel)
     {
         if (const auto* in = audioIn[(size_t) channel])
@@ -155,11 +219,7 @@ void Plugin::processPiece (uint32_t offset, int length) noexcept
     // A buffer that refers to the scratch storage: the host's block may be any length up
     // to the prepared one, and nothing is allocated for it.
     juce::AudioBuffer<float> piece (scratch.getArrayOfWritePointers(), numAudioChannels, length);
-
-    if (enabled == nullptr || *enabled > 0.5f)
-        processor->processBlock (piece, noMidi);
-    else
-        processor->processBlockBypassed (piece, noMidi);
+    levelPiece (piece);
 
     for (int channel = 0; channel < numAudioChannels; ++channel)
         if (auto* out = audioOut[(size_t) channel])

@@ -74,6 +74,8 @@ private:
     void applyChangedPorts() noexcept;
     void takeConnectedPortsAsSeen() noexcept;
     void processPiece (uint32_t offset, int length) noexcept;
+    bool canLevelInOutputs (uint32_t offset, int length) const noexcept;
+    void levelPiece (juce::AudioBuffer<float>& piece) noexcept;
     void writeEmptyEventSequence() noexcept;
 
     std::unique_ptr<juce::AudioProcessor> processor;

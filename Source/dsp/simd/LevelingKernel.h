@@ -8,23 +8,21 @@
 // compiled with floating-point contraction off, so the scalar recursions round exactly as
 // the reference does.
 
+#include "../DspMath.h"
 #include "../LevelingPass.h"
+#include "../LevelingRecursions.h"
 
 #include <xsimd/xsimd.hpp>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace LevelingPass
 {
 namespace
 {
-    // The comparisons of JUCE's jmax and jmin, which decide what a NaN turns into.
-    inline float largerOf (float a, float b) noexcept { return a < b ? b : a; }
-    inline float smallerOf (float a, float b) noexcept { return b < a ? b : a; }
-
-    constexpr float detectorPowerFloor = 1.0e-12f;
-    constexpr float levelAmplitudeFloor = 1.0e-12f;
-    constexpr float meterFloorDb = -20.0f;
+    using namespace LevelingRecursions;
 
     /** How the gain cells of a stretch of samples can be run. */
     enum class CellMode
@@ -41,55 +39,83 @@ namespace
 
         inline float step (float input, const Settings& s) noexcept
         {
-            lowpass = lowpass + (input - lowpass) * s.lowpassCoefficient;
-            const auto sideChain = input + (input - lowpass) * s.emphasis;
-            power = power + (sideChain * sideChain - power) * s.averaging;
-            return power;
+            return detectorStep (lowpass, power, input, s.lowpassCoefficient, s.emphasis, s.averaging);
         }
     };
 
-    /** v / 20, rounded exactly as the division rounds it.
-
-        Where the processor fuses a multiply and an add, the quotient comes from two
-        multiplications, which take less time than a division in the cell's serial chain:
-        1/20 is split into the nearest float and what that leaves over, and the fused sum
-        carries the quotient to some fifty bits before its one rounding. That rounding is
-        the division's, because v / 20 never lies closer than 2^-29 of itself to a point
-        halfway between two floats (20 times such a point has too many bits to be a
-        float). Below 1e-36 the small product underflows and the quotient may be off by a
-        unit; the release coefficient it feeds is then the 60 ms one either way. */
-    inline float overTwenty (float v) noexcept
+    /** a * b + c, with one rounding where the processor fuses a multiply and an add (the
+        file's instruction set says so) and with two elsewhere. */
+    inline float multiplyAdd (float a, float b, float c) noexcept
     {
 #if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
-        constexpr float nearest = 0.05f;
-        constexpr auto leftOver = (float) (1.0 / 20.0 - (double) nearest);
-        return std::fma (v, nearest, v * leftOver);
+        return std::fma (a, b, c);
 #else
-        return v / 20.0f;
+        return a * b + c;
 #endif
     }
 
-    /** limited (0, 1, v). Written as plain comparisons: the compiler makes branches of
-        them, which the processor predicts (the depth seldom leaves 0..1), so the clamp
-        costs the cell's serial chain no time. Which way a NaN goes here does not matter:
-        it can only come from a NaN reduction, which makes the cell's step NaN either way. */
-    inline float unitClamp (float v) noexcept
+    /** The gain cell's step arranged for a short chain of dependent operations, for the
+        fast form; releaseSlope is (slowRelease - fastRelease) / slowestReleaseFromDb, which
+        CellCoefficients works out once per block.
+
+        The release coefficient is the same straight line in the reduction, written as
+        fastRelease + reduction * releaseSlope (one fused operation) instead of a depth
+        clamped and weighted twice, and the step is one fused operation. It still adds an
+        increment to the reduction, so it settles where cellStep does; the increment
+        differs from cellStep's only in its last bits, a time constant off by parts in ten
+        million. The reduction is never below 0 (the targets never are), so only the deep
+        end of the line needs the clamp. */
+    inline float cellStepShortChain (float reduction, float target, float attack, float slowRelease, float fastRelease, float releaseSlope) noexcept
     {
-        const auto notNegative = v > 0.0f ? v : 0.0f;
-        return notNegative < 1.0f ? notNegative : 1.0f;
+        const auto toward = target - reduction;
+        const auto release = reduction < slowestReleaseFromDb ? multiplyAdd (reduction, releaseSlope, fastRelease) : slowRelease;
+        return multiplyAdd (toward, target > reduction ? attack : release, reduction);
     }
 
     /** The optical cell: fast attack, a release that slows as the reduction deepens. */
-    inline float cellStep (float reduction, float target, const Settings& s) noexcept
+    struct CellCoefficients
     {
-        if (target > reduction)
-            return reduction + (target - reduction) * s.attack;
+        float attack, slowRelease, fastRelease, releaseSlope;
 
-        const auto depth = unitClamp (overTwenty (reduction));
-        const auto release = depth * s.slowRelease + (1.0f - depth) * s.fastRelease;
-        return reduction + (target - reduction) * release;
-    }
+        explicit CellCoefficients (const Settings& s) noexcept
+            : attack (s.attack)
+            , slowRelease (s.slowRelease)
+            , fastRelease (s.fastRelease)
+            , releaseSlope ((s.slowRelease - s.fastRelease) / slowestReleaseFromDb)
+        {
+        }
 
+        inline float step (float reduction, float target) const noexcept
+        {
+            return cellStepShortChain (reduction, target, attack, slowRelease, fastRelease, releaseSlope);
+        }
+    };
+
+    // Where the time goes while the cells reduce (found with perf's cpu-clock samples on a
+    // reducing stereo signal; this machine has no cycle counters). Per sample, four
+    // recursions carry a value from one sample to the next; with the stereo slots run side
+    // by side, the block takes the longest of their chains times its length. Latencies
+    // (AMD Zen 3; Intel's since Skylake are the same or one cycle more): add 3, multiply 3,
+    // fused multiply-add 4, blend or min or max 1. The compare that chooses attack or
+    // release is ready beside the arithmetic, so it costs the chain only the blend.
+    //
+    //   detector low-pass   input - lowpass, x coefficient, + lowpass        3 + 3 + 3 = 9
+    //   mean square         square - power, x averaging, + power            3 + 3 + 3 = 9
+    //   cell, attacking     target - reduction, x attack, + reduction       3 + 3 + 3 = 9
+    //   cell, releasing     reduction / 20 (two fused products, as exact as
+    //                       the division), 1 - depth, x fast, + depth x slow,
+    //                       x (target - reduction), + reduction     7 + 3 + 3 + 3 + 3 + 3 = 22
+    //   meter               min, max                                             1 + 1 = 2
+    //
+    // So the releasing cell set the pace, more than twice the detector's. Now the release
+    // coefficient is one fused multiply-add of the reduction and the step another
+    // (cellStepShortChain), with the target's difference from the reduction ready beside
+    // them: 4 + 1 + 4 = 9 either way (without fused operations, as in the SSE builds,
+    // 3 + 3 + 1 + 3 + 3 = 13), and the meter is folded in after the stretch from the stored
+    // reductions. The detector's 9 cycles are as long; they stay as the reference rounds
+    // them, since its state must agree bit for bit. Everything that does not feed a
+    // recursion (levels in dB, the curve, the gains, the meter) is done a vector at a time
+    // outside the serial loop, where the profile then put the rest of the time.
     template <class Arch>
     class Kernel
     {
@@ -221,12 +247,45 @@ namespace
             return { true, same };
         }
 
+        /** levelDb in fewer operations, for the curve: the float's exponent taken from its
+            bits and the natural logarithm of its mantissa, moved into [sqrt 1/2, sqrt 2),
+            from a polynomial (Cephes' logf, a relative error near 1e-7). Its level is
+            within some millionths of a decibel of levelDb's, a hundredth of what the
+            output's 1e-5 of full scale allows. What it does not take apart (an infinity or
+            a NaN in the vector) goes to levelDb, which gives the reference's special values. */
+        static Vec quickLevelDb (Vec amplitude) noexcept
+        {
+            using Int = xsimd::batch<int32_t, Arch>;
+            const Vec floor (levelAmplitudeFloor);
+            const auto a = xsimd::select (amplitude < floor, floor, amplitude);
+
+            if (! xsimd::all (a < Vec (std::numeric_limits<float>::infinity())))
+                return levelDb (amplitude);
+
+            constexpr int32_t rootHalfBits = 0x3f3504f3; // sqrt (1/2)
+            const auto bits = xsimd::bitwise_cast<Int> (a);
+            const auto exponent = (bits - Int (rootHalfBits)) >> 23;
+            const auto x = xsimd::bitwise_cast<Vec> (bits - (exponent << 23)) - Vec (1.0f);
+
+            auto p = Vec (7.0376836292e-2f);
+
+            for (auto c : { -1.1514610310e-1f, 1.1676998740e-1f, -1.2420140846e-1f, 1.4249322787e-1f, -1.6668057665e-1f, 2.0000714765e-1f, -2.4999993993e-1f, 3.3333331174e-1f })
+                p = xsimd::fma (p, x, Vec (c));
+
+            const auto z = x * x;
+            const auto logMantissa = x + (p * x * z - Vec (0.5f) * z);
+
+            constexpr auto dbPerNeper = (float) (20.0 / 2.302585092994046);
+            constexpr auto dbPerOctave = (float) (20.0 * 0.30102999566398120);
+            return xsimd::fma (xsimd::to_float (exponent), Vec (dbPerOctave), Vec (dbPerNeper) * logMantissa);
+        }
+
         /** Replaces detector amplitudes by the reductions the static curve and ratio ask
             for; vectors wholly below the knee skip the logarithm. */
         void levelsToTargets (float* values, int padded) const noexcept
         {
-            const Vec kneeStart (s.kneeStartAmplitude), threshold (s.thresholdDb), ratio (s.ratioFactor);
-            const Vec zero (0.0f), three (3.0f), minusThree (-3.0f), twelve (12.0f), twenty (20.0f);
+            const Vec kneeStart (s.kneeStartAmplitude), zero (0.0f);
+            const Vec threshold (s.thresholdDb), ratio (s.ratioFactor), kneeTop (kneeHalfWidthDb);
 
             for (int j = 0; j < padded; j += width)
             {
@@ -238,11 +297,15 @@ namespace
                     continue;
                 }
 
-                const auto overshoot = twenty * xsimd::log10 (floorAt (amplitude, levelAmplitudeFloor)) - threshold;
-                const auto intoKnee = overshoot + three;
-                const auto knee = intoKnee * intoKnee / twelve;
-                const auto curve = xsimd::select (overshoot <= minusThree, zero, xsimd::select (overshoot >= three, overshoot, knee));
-                (ratio * curve).store_aligned (values + j);
+                // Wholly above the knee, the curve is the overshoot itself: the same value
+                // targetReductionDb gives, without the knee's division in the vector's way.
+                const auto level = quickLevelDb (amplitude);
+                const auto overshoot = level - threshold;
+
+                if (xsimd::all (overshoot >= kneeTop))
+                    (ratio * overshoot).store_aligned (values + j);
+                else
+                    targetReductionDb (level, s.thresholdDb, s.ratioFactor).store_aligned (values + j);
             }
         }
 
@@ -290,9 +353,9 @@ namespace
         void interleave (int length, int nextStart, int nextLength) noexcept
         {
             const auto k = s;
+            const CellCoefficients cells (s);
             auto detector0 = detector[0], detector1 = detector[1];
             auto cell0 = cell[0], cell1 = cell[1];
-            auto meter = deepest;
 
             const auto* target0 = target[0];
             const auto* target1 = secondTarget;
@@ -307,17 +370,16 @@ namespace
             {
                 if constexpr (mode == CellMode::sharedCell)
                 {
-                    cell0 = cell1 = cellStep (cell0, target0[j], k);
+                    cell0 = cell1 = cells.step (cell0, target0[j]);
+                    reduction0[j] = cell0;
                 }
                 else
                 {
-                    cell0 = cellStep (cell0, target0[j], k);
-                    cell1 = cellStep (cell1, target1[j], k);
+                    cell0 = cells.step (cell0, target0[j]);
+                    cell1 = cells.step (cell1, target1[j]);
+                    reduction0[j] = cell0;
+                    reduction1[j] = cell1;
                 }
-
-                meter = largerOf (meterFloorDb, smallerOf (meter, -(cell0 + cell1) / 2.0f));
-                reduction0[j] = cell0;
-                reduction1[j] = cell1;
             };
 
             auto detect = [&] (int j)
@@ -350,7 +412,28 @@ namespace
             detector[1] = detector1;
             cell[0] = cell0;
             cell[1] = cell1;
-            deepest = meter;
+        }
+
+        /** The meter's deepest reduction so far, from the mean of the two cells after each
+            sample of the stretch (a padding of zeros changes nothing): what the reference
+            folds in sample by sample, including that a NaN is passed over. */
+        void followMeter (const float* reduction1, int padded) noexcept
+        {
+            auto deepestSoFar = Vec (deepest);
+
+            for (int j = 0; j < padded; j += width)
+            {
+                const auto mean = -(Vec::load_aligned (reduction[0] + j) + Vec::load_aligned (reduction1 + j)) / Vec (2.0f);
+                deepestSoFar = xsimd::select (mean < deepestSoFar, mean, deepestSoFar);
+            }
+
+            alignas (64) float lanes[Vec::size];
+            deepestSoFar.store_aligned (lanes);
+
+            for (auto lane : lanes)
+                deepest = smallerOf (deepest, lane);
+
+            deepest = largerOf (meterFloorDb, deepest);
         }
 
         //==============================================================================
@@ -361,7 +444,7 @@ namespace
                 return Vec (1.0f);
 
             const auto gain = xsimd::exp10 (-reductionDb / Vec (20.0f));
-            return xsimd::select (reductionDb < Vec (100.0f), gain, Vec (0.0f));
+            return xsimd::select (reductionDb < Vec (-DspMath::silenceDb), gain, Vec (0.0f));
         }
 
         void applyGains (CellMode mode, int start, int length) noexcept
@@ -374,13 +457,17 @@ namespace
             {
                 for (int j = length; j < whole + width; ++j)
                     reduction[0][j] = reduction[1][j] = 0.0f;
+
+                followMeter (shared ? reduction[0] : reduction[1], whole + (whole < length ? width : 0));
             }
 
             auto* outL = left + start;
             auto* outR = right != nullptr ? right + start : nullptr;
 
             // The gain is applied to the input sample, then the output gain: x * g * G.
-            auto gainsAt = [&] (int j, Vec& g0, Vec& g1)
+            // Inlined, so the gains stay in registers rather than going through memory on
+            // every vector (the compiler left it a call, which the profile showed).
+            auto gainsAt = [&](int j, Vec& g0, Vec& g1) __attribute__ ((always_inline))
             {
                 if (mode == CellMode::atRest)
                 {
