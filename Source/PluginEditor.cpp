@@ -2,6 +2,7 @@
 #include "PluginEditor.h"
 
 #include "ui/ValuePopup.h"
+#include "ui/WindowManagerAtoms.h"
 
 namespace panel = ambrel::panel;
 using ambrel::ui::PanelScale;
@@ -26,6 +27,8 @@ TallowAudioProcessorEditor::TallowAudioProcessorEditor (TallowAudioProcessor& p)
     : AudioProcessorEditor (&p)
     , audioProcessor (p)
 {
+    ambrel::ui::makeWindowManagerAtomsExist();
+
     setUpSlider (peakReductionSlider, "peakReduction");
     setUpSlider (gainSlider, "gain");
     setUpSlider (hfEmphasisSlider, "hfEmphasis");

@@ -5,8 +5,10 @@
 //
 // A bare X server has no window manager, so the window-manager atoms that JUCE's windowing
 // looks up only if they exist are missing, and one of them then reaches XChangeProperty as
-// None (BadAtom ends the process). A desktop always has them; the test interns them first
-// and keeps its connection open, so that the server keeps them while JUCE runs.
+// None (BadAtom ends the process). The plug-in makes them for its own windows; this host is
+// JUCE too, and its own windows would fail the same way, so the test interns them first and
+// keeps its connection open, so that the server keeps them while JUCE runs. The editor on a
+// bare server with no help from its host is tested in tests/lv2 (Lv2BareXEditor.cpp).
 
 #include "HostBehaviour.h"
 #include "HostedPlugin.h"

@@ -71,6 +71,9 @@ public:
 
     bool valid() const { return instance != nullptr; }
 
+    /** The plug-in's own handle, which a host gives its editor through instance-access. */
+    LV2_Handle handle() const { return lilv_instance_get_handle (instance); }
+
     void activate();
     void deactivate();
 
