@@ -16,10 +16,3 @@ find_package (PkgConfig REQUIRED)
 pkg_check_modules (AMBREL_SPNG REQUIRED IMPORTED_TARGET spng)
 add_library (ambrel_spng INTERFACE)
 target_link_libraries (ambrel_spng INTERFACE PkgConfig::AMBREL_SPNG)
-
-# pixman's SIMD bilinear scaling is measured beside the editor's own resampler by the
-# artwork benchmark (Debian: libpixman-1-dev). The plug-in does not use it: its 7-bit
-# weights leave it up to 4 levels from JUCE's high-quality drawing.
-pkg_check_modules (AMBREL_PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
-add_library (ambrel_pixman INTERFACE)
-target_link_libraries (ambrel_pixman INTERFACE PkgConfig::AMBREL_PIXMAN)

@@ -2,6 +2,8 @@
 // image or a valid one no larger than its bound, and never crash, hang or read out of
 // bounds.
 
+#include "FuzzTarget.h"
+
 #include <ui/FrameFileReader.h>
 
 #include <cstdint>

@@ -95,24 +95,24 @@ std::unique_ptr<HostedLv2> HostedLv2::load (LilvWorld& world,
     return hosted;
 }
 
-bool HostedLv2::instantiate (const LilvPlugin& plugin, UridMap& urids, double sampleRate, std::string& error)
+bool HostedLv2::instantiate (const LilvPlugin& plugin, UridMap& uridMap, double sampleRate, std::string& error)
 {
     maxBlock = blockSize;
     rate = (float) sampleRate;
 
-    const auto intType = urids.map (LV2_ATOM__Int);
-    const auto floatType = urids.map (LV2_ATOM__Float);
+    const auto intType = uridMap.map (LV2_ATOM__Int);
+    const auto floatType = uridMap.map (LV2_ATOM__Float);
     options = {
-        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &minBlock },
-        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxBlock },
-        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), intType, &maxBlock },
-        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_PARAMETERS__sampleRate), sizeof (float), floatType, &rate },
+        { LV2_OPTIONS_INSTANCE, 0, uridMap.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &minBlock },
+        { LV2_OPTIONS_INSTANCE, 0, uridMap.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxBlock },
+        { LV2_OPTIONS_INSTANCE, 0, uridMap.map (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), intType, &maxBlock },
+        { LV2_OPTIONS_INSTANCE, 0, uridMap.map (LV2_PARAMETERS__sampleRate), sizeof (float), floatType, &rate },
         { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
     };
 
     featureStorage = {
-        { LV2_URID__map, urids.mapFeature() },
-        { LV2_URID__unmap, urids.unmapFeature() },
+        { LV2_URID__map, uridMap.mapFeature() },
+        { LV2_URID__unmap, uridMap.unmapFeature() },
         { LV2_OPTIONS__options, options.data() },
         { LV2_BUF_SIZE__boundedBlockLength, nullptr },
     };
@@ -151,9 +151,9 @@ bool HostedLv2::instantiate (const LilvPlugin& plugin, UridMap& urids, double sa
         return false;
     }
 
-    this->urids = &urids;
-    chunkType = urids.map (LV2_ATOM__Chunk);
-    sequenceType = urids.map (LV2_ATOM__Sequence);
+    urids = &uridMap;
+    chunkType = uridMap.map (LV2_ATOM__Chunk);
+    sequenceType = uridMap.map (LV2_ATOM__Sequence);
     return true;
 }
 

@@ -69,7 +69,7 @@ public:
 private:
     HostedLv2() = default;
 
-    bool instantiate (const LilvPlugin& plugin, UridMap& urids, double sampleRate, std::string& error);
+    bool instantiate (const LilvPlugin& plugin, UridMap& uridMap, double sampleRate, std::string& error);
     bool connectPorts (LilvWorld& world, const LilvPlugin& plugin, std::string& error);
     void resetEventPorts();
     void writePendingParameters();

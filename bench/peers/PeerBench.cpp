@@ -164,7 +164,10 @@ struct BlockBuffers
 };
 
 /** The only code callgrind counts in --instructions mode (--toggle-collect); kept out of
-    line so that its name stays in the binary. */
+    line, with C linkage, so that its plain name stays in the binary. Declared before its
+    definition because a function with external linkage is expected to have a prototype. */
+extern "C" void measuredBlocks (Subject& s, const TestSignal& signal, BlockBuffers& buffers, int block, long numBlocks);
+
 extern "C" __attribute__ ((noinline)) void measuredBlocks (Subject& s, const TestSignal& signal, BlockBuffers& buffers, int block, long numBlocks)
 {
     const float* in[2];

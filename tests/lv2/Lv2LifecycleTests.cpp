@@ -81,7 +81,7 @@ TEST_F (Lv2Plugin, ReactivationLeavesItSoundingAsAFreshInstance)
     const auto difference = signals::compare (reactivated, fresh);
     std::cout << "[ figures  ] without reactivation the output differs from a fresh instance's in "
               << staleDifference.differingSamples << " samples, by up to " << staleDifference.largestDb
-              << " dB, for the first " << staleDifference.lastDifferingFrame * 1000.0 / sampleRate << " ms; after deactivate and activate in "
+              << " dB, for the first " << static_cast<double> (staleDifference.lastDifferingFrame) * 1000.0 / sampleRate << " ms; after deactivate and activate in "
               << difference.differingSamples << " samples" << std::endl;
 
     EXPECT_EQ (difference.differingSamples, 0) << "largest difference " << difference.largest << " (" << difference.largestDb

@@ -1,0 +1,10 @@
+// The entry point that libFuzzer calls with each input, which every fuzz target defines.
+
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Declared apart from the definitions so that each has the prototype clang's
+// -Wmissing-prototypes asks of a function with external linkage.
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
