@@ -1,7 +1,7 @@
 // The six parameters' layout, mappings and text forms.
 #include "Parameters.h"
 
-#include "DecimalText.h"
+#include "state/DecimalText.h"
 
 #include <atomic>
 #include <cmath>

@@ -1,9 +1,9 @@
 // The plug-in instance the host drives: its buses, its parameter tree, its answers to the host, and the wiring of the signal path.
 #pragma once
 
-#include "PluginState.h"
 #include "dsp/BypassFade.h"
 #include "dsp/Leveler.h"
+#include "state/PluginState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -53,7 +53,14 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
 
     void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** A host has no use for the answer: this is loadState for it. */
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Installs a saved state block. False, with nothing changed, when the block is not one
+        this plug-in wrote (or it is damaged): for callers that must report it, such as the
+        renderer, which would otherwise render with other settings than asked for. */
+    bool loadState (const void* data, int sizeInBytes);
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 

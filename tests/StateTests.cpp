@@ -1,7 +1,7 @@
 // Tests of the saved state: the block's layout, the blocks of earlier builds byte for byte, the round trip, damaged and foreign blocks, the loading rules and concurrent saves.
-#include "PluginState.h"
-#include "StateBlockReader.h"
 #include "TestHelpers.h"
+#include "state/PluginState.h"
+#include "state/StateBlockReader.h"
 
 namespace
 {
