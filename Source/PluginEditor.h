@@ -51,7 +51,8 @@ private:
     void repaintChanges();
 
     void setUpSlider (juce::Slider&, const juce::String& parameterId);
-    void setUpButton (juce::Button&, const juce::String& text, const juce::String& parameterId);
+    /** The button takes the parameter's name as its text. */
+    void setUpButton (juce::Button&, const juce::String& parameterId);
     void drawValuePopup (juce::Graphics&, juce::Slider&, float scaleY);
 
     //==============================================================================

@@ -4,6 +4,7 @@
 #include "dsp/BypassFade.h"
 #include "dsp/Leveler.h"
 #include "state/PluginState.h"
+#include "ui/PanelLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -65,7 +66,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
-    /** Records the editor's size (at least 235 x 237) and mirrors it into the state tree. */
+    /** Records the editor's size (at least the minimum) and mirrors it into the state tree. */
     void setEditorSize (int width, int height);
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -84,14 +85,14 @@ public:
     std::atomic<float> meterReductionDb { 0.0f };
 
     /** The editor's last size; read and written under editorSizeLock. */
-    int editorWidth = 706;
-    int editorHeight = 711;
+    int editorWidth = ambrel::panel::openingWidth;
+    int editorHeight = ambrel::panel::openingHeight;
     juce::CriticalSection editorSizeLock;
 
-    static constexpr int minimumEditorWidth = 235;
-    static constexpr int minimumEditorHeight = 237;
-    static constexpr int maximumEditorWidth = 1884;
-    static constexpr int maximumEditorHeight = 1896;
+    static constexpr int minimumEditorWidth = ambrel::panel::minimumWidth;
+    static constexpr int minimumEditorHeight = ambrel::panel::minimumHeight;
+    static constexpr int maximumEditorWidth = ambrel::panel::maximumWidth;
+    static constexpr int maximumEditorHeight = ambrel::panel::maximumHeight;
 
     /** The form of the leveling pass processBlock runs: the fast one, unless a test holds
         it to the reference. Call it before processing starts. */
