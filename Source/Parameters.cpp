@@ -1,7 +1,7 @@
 // The six parameters' layout, mappings and text forms.
 #include "Parameters.h"
 
-#include "DecimalText.h"
+#include "state/DecimalText.h"
 
 #include <atomic>
 #include <cmath>
@@ -118,19 +118,34 @@ namespace
                                                       .withValueFromStringFunction ([switchID] (const juce::String& text)
                                                                                     { return meansOn (switchID, text); }));
     }
+    std::unique_ptr<juce::RangedAudioParameter> makeParameter (const juce::String& id)
+    {
+        if (id == IDs::peakReduction)
+            return makeContinuous (IDs::peakReduction, "Peak Reduction", Defaults::peakReduction, "dB", peakReductionToText, peakReductionFromText);
+
+        if (id == IDs::gain)
+            return makeContinuous (IDs::gain, "Gain", Defaults::gain, "dB", gainToText, gainFromText);
+
+        if (id == IDs::mode)
+            return makeSwitch (IDs::mode, "Mode", Defaults::mode);
+
+        if (id == IDs::hfEmphasis)
+            return makeContinuous (IDs::hfEmphasis, "HF Emphasis", Defaults::hfEmphasis, "%", hfEmphasisToText, hfEmphasisFromText);
+
+        if (id == IDs::stereoLink)
+            return makeSwitch (IDs::stereoLink, "Stereo Link", Defaults::stereoLink);
+
+        jassert (id == IDs::bypass);
+        return makeSwitch (IDs::bypass, "Bypass", Defaults::bypass);
+    }
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    // The gain's default is +10 dB: the stored value nearest to 11/24.
-    layout.add (makeContinuous (IDs::peakReduction, "Peak Reduction", 0.5f, "dB", peakReductionToText, peakReductionFromText),
-                makeContinuous (IDs::gain, "Gain", 11.0f / 24.0f, "dB", gainToText, gainFromText),
-                makeSwitch (IDs::mode, "Mode", false),
-                makeContinuous (IDs::hfEmphasis, "HF Emphasis", 0.0f, "%", hfEmphasisToText, hfEmphasisFromText),
-                makeSwitch (IDs::stereoLink, "Stereo Link", true),
-                makeSwitch (IDs::bypass, "Bypass", false));
+    for (const juce::String id : IDs::inHostOrder)
+        layout.add (makeParameter (id));
 
     return layout;
 }

@@ -1,43 +1,18 @@
-// The six parameters: their IDs, their layout, what their stored values stand for, and their text forms.
+// The six parameters as JUCE parameters: their layout, the stored values for a reading, and their text forms.
 #pragma once
+
+#include "ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** Hosts, saved projects, the editor and the renderer all meet the parameters through the
-    names and conversions here; the signal path reads its decibels through the same mappings
-    the text forms show, so the knob's text is always what the sound does. */
+/** The parameters of ParameterTable.h as the processor's parameter tree holds them, and the
+    conversions between their stored values, readings and texts. */
 namespace Parameters
 {
-/** Saved projects and host automation refer to the parameters by these IDs: never rename one. */
-namespace IDs
-{
-    inline constexpr const char* peakReduction = "peakReduction";
-    inline constexpr const char* gain = "gain";
-    inline constexpr const char* mode = "mode";
-    inline constexpr const char* hfEmphasis = "hfEmphasis";
-    inline constexpr const char* stereoLink = "stereoLink";
-    inline constexpr const char* bypass = "bypass";
-
-    /** The order in which hosts number the parameters. */
-    inline constexpr const char* inHostOrder[] = { peakReduction, gain, mode, hfEmphasis, stereoLink, bypass };
-} // namespace IDs
-
 /** The six parameters in host order, ready for the processor's parameter tree. */
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
 //==============================================================================
-/** A switch stores 0 or 1; anything a host writes from 0.5 up counts as on. */
-constexpr bool isOn (float rawValue) noexcept { return rawValue >= 0.5f; }
-
-/** The threshold in dBFS that a stored peak reduction stands for: -10 (at 0) down to -50 (at 1). */
-constexpr float thresholdDb (float stored) noexcept { return -10.0f - 40.0f * stored; }
-
-/** The output gain in dB that a stored gain stands for: -12 (at 0) to +36 (at 1). */
-constexpr float gainDb (float stored) noexcept { return 48.0f * stored - 12.0f; }
-
-/** The emphasis in percent that a stored HF emphasis stands for. */
-constexpr float emphasisPercent (float stored) noexcept { return stored * 100.0f; }
-
 /** The stored values for a threshold, a gain or a percentage, limited to 0..1. */
 float storedForThresholdDb (float decibels) noexcept;
 float storedForGainDb (float decibels) noexcept;

@@ -1,6 +1,7 @@
 // TallowAudioProcessorEditor: building the controls and bindings, the layout from the panel table, the timer tick and the paint order.
 #include "PluginEditor.h"
 
+#include "Parameters.h"
 #include "ui/ValuePopup.h"
 #include "ui/WindowManagerAtoms.h"
 
@@ -9,8 +10,6 @@ using ambrel::ui::PanelScale;
 
 namespace
 {
-constexpr int timerIntervalMs = 33;
-
 /** The stored size, capped at the maximum so that a hostile project cannot make the
     editor allocate giant images; 0 or less falls back to a default. */
 juce::Point<int> openingSize (int storedWidth, int storedHeight)
@@ -29,27 +28,24 @@ TallowAudioProcessorEditor::TallowAudioProcessorEditor (TallowAudioProcessor& p)
 {
     ambrel::ui::makeWindowManagerAtomsExist();
 
-    setUpSlider (peakReductionSlider, "peakReduction");
-    setUpSlider (gainSlider, "gain");
-    setUpSlider (hfEmphasisSlider, "hfEmphasis");
+    namespace IDs = Parameters::IDs;
+    setUpSlider (peakReductionSlider, IDs::peakReduction);
+    setUpSlider (gainSlider, IDs::gain);
+    setUpSlider (hfEmphasisSlider, IDs::hfEmphasis);
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
-    peakReductionAttachment = std::make_unique<SliderAttachment> (p.parameters, "peakReduction", peakReductionSlider);
-    gainAttachment = std::make_unique<SliderAttachment> (p.parameters, "gain", gainSlider);
-    hfEmphasisAttachment = std::make_unique<SliderAttachment> (p.parameters, "hfEmphasis", hfEmphasisSlider);
+    peakReductionAttachment = std::make_unique<SliderAttachment> (p.parameters, IDs::peakReduction, peakReductionSlider);
+    gainAttachment = std::make_unique<SliderAttachment> (p.parameters, IDs::gain, gainSlider);
+    hfEmphasisAttachment = std::make_unique<SliderAttachment> (p.parameters, IDs::hfEmphasis, hfEmphasisSlider);
 
-    sliderParamIds.set (&gainSlider, "gain");
-    sliderParamIds.set (&peakReductionSlider, "peakReduction");
-    sliderParamIds.set (&hfEmphasisSlider, "hfEmphasis");
-
-    setUpButton (bypassButton, "Bypass", "bypass");
-    bypassAttachment = std::make_unique<ButtonAttachment> (p.parameters, "bypass", bypassButton);
-    setUpButton (modeButton, "Mode", "mode");
-    modeAttachment = std::make_unique<ButtonAttachment> (p.parameters, "mode", modeButton);
-    setUpButton (stereoLinkButton, "Stereo Link", "stereoLink");
-    stereoLinkAttachment = std::make_unique<ButtonAttachment> (p.parameters, "stereoLink", stereoLinkButton);
+    setUpButton (bypassButton, IDs::bypass);
+    bypassAttachment = std::make_unique<ButtonAttachment> (p.parameters, IDs::bypass, bypassButton);
+    setUpButton (modeButton, IDs::mode);
+    modeAttachment = std::make_unique<ButtonAttachment> (p.parameters, IDs::mode, modeButton);
+    setUpButton (stereoLinkButton, IDs::stereoLink);
+    stereoLinkAttachment = std::make_unique<ButtonAttachment> (p.parameters, IDs::stereoLink, stereoLinkButton);
 
     // A bypassed instance opens dark, without a fade.
     animation.startFrom (bypassButton.getToggleState());
@@ -70,7 +66,7 @@ TallowAudioProcessorEditor::TallowAudioProcessorEditor (TallowAudioProcessor& p)
     const auto size = openingSize (storedWidth, storedHeight);
     setSize (size.x, size.y);
 
-    startTimer (timerIntervalMs);
+    startTimer (ambrel::ui::PanelAnimation::tickIntervalMs);
 
     // Some hosts resize the window once it is shown; lay out again at whatever size it then has.
     juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<TallowAudioProcessorEditor> (this)]
@@ -95,6 +91,7 @@ TallowAudioProcessorEditor::~TallowAudioProcessorEditor()
 void TallowAudioProcessorEditor::setUpSlider (juce::Slider& slider, const juce::String& parameterId)
 {
     slider.setComponentID (parameterId);
+    sliderParamIds.set (&slider, parameterId);
     slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     slider.setAlpha (0.0f); // invisible, but still takes the mouse
@@ -103,11 +100,11 @@ void TallowAudioProcessorEditor::setUpSlider (juce::Slider& slider, const juce::
     addAndMakeVisible (slider);
 }
 
-void TallowAudioProcessorEditor::setUpButton (juce::Button& button, const juce::String& text, const juce::String& parameterId)
+void TallowAudioProcessorEditor::setUpButton (juce::Button& button, const juce::String& parameterId)
 {
     button.setComponentID (parameterId);
     addAndMakeVisible (button);
-    button.setButtonText (text);
+    button.setButtonText (audioProcessor.parameters.getParameter (parameterId)->getName (64));
     button.setAlpha (0.0f);
     button.setClickingTogglesState (true);
 }
@@ -142,7 +139,7 @@ void TallowAudioProcessorEditor::timerCallback()
     const auto* bypass = audioProcessor.bypassParam;
 
     ambrel::ui::PanelAnimation::Inputs inputs;
-    inputs.bypassParameterOn = bypass != nullptr && bypass->load() >= 0.5f;
+    inputs.bypassParameterOn = bypass != nullptr && Parameters::isOn (bypass->load());
     inputs.bypassButtonOn = bypassButton.getToggleState();
     inputs.publishedReductionDb = audioProcessor.meterReductionDb.load (std::memory_order_relaxed);
     inputs.width = getWidth();

@@ -11,8 +11,6 @@
 #include "ui/PowerLamp.h"
 #include "ui/ToggleSwitchPicture.h"
 
-struct EditorTestAccess;
-
 //==============================================================================
 /**
     The plug-in's window: a resizable panel drawn entirely from images on a 942 x 948
@@ -53,7 +51,8 @@ private:
     void repaintChanges();
 
     void setUpSlider (juce::Slider&, const juce::String& parameterId);
-    void setUpButton (juce::Button&, const juce::String& text, const juce::String& parameterId);
+    /** The button takes the parameter's name as its text. */
+    void setUpButton (juce::Button&, const juce::String& parameterId);
     void drawValuePopup (juce::Graphics&, juce::Slider&, float scaleY);
 
     //==============================================================================
@@ -96,7 +95,5 @@ private:
     bool previousLookKnown = false;
     ambrel::ui::ChangedAreas changedAreas;
 
-    // The tests tick the timer and set the animation and meter state of a whole editor.
-    friend struct ::EditorTestAccess;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TallowAudioProcessorEditor)
 };

@@ -88,10 +88,15 @@ void TallowAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TallowAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    loadState (data, sizeInBytes);
+}
+
+bool TallowAudioProcessor::loadState (const void* data, int sizeInBytes)
+{
     const auto loaded = pluginState.load (data, sizeInBytes, { minimumEditorWidth, maximumEditorWidth, minimumEditorHeight, maximumEditorHeight });
 
     if (! loaded.has_value())
-        return;
+        return false;
 
     if (loaded->width.has_value())
     {
@@ -104,6 +109,8 @@ void TallowAudioProcessor::setStateInformation (const void* data, int sizeInByte
         const juce::ScopedLock sizeLock (editorSizeLock);
         editorHeight = *loaded->height;
     }
+
+    return true;
 }
 
 //==============================================================================

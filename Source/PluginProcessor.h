@@ -1,9 +1,10 @@
 // The plug-in instance the host drives: its buses, its parameter tree, its answers to the host, and the wiring of the signal path.
 #pragma once
 
-#include "PluginState.h"
 #include "dsp/BypassFade.h"
 #include "dsp/Leveler.h"
+#include "state/PluginState.h"
+#include "ui/PanelLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -53,12 +54,19 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
 
     void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** A host has no use for the answer: this is loadState for it. */
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Installs a saved state block. False, with nothing changed, when the block is not one
+        this plug-in wrote (or it is damaged): for callers that must report it, such as the
+        renderer, which would otherwise render with other settings than asked for. */
+    bool loadState (const void* data, int sizeInBytes);
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
-    /** Records the editor's size (at least 235 x 237) and mirrors it into the state tree. */
+    /** Records the editor's size (at least the minimum) and mirrors it into the state tree. */
     void setEditorSize (int width, int height);
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -77,14 +85,14 @@ public:
     std::atomic<float> meterReductionDb { 0.0f };
 
     /** The editor's last size; read and written under editorSizeLock. */
-    int editorWidth = 706;
-    int editorHeight = 711;
+    int editorWidth = ambrel::panel::openingWidth;
+    int editorHeight = ambrel::panel::openingHeight;
     juce::CriticalSection editorSizeLock;
 
-    static constexpr int minimumEditorWidth = 235;
-    static constexpr int minimumEditorHeight = 237;
-    static constexpr int maximumEditorWidth = 1884;
-    static constexpr int maximumEditorHeight = 1896;
+    static constexpr int minimumEditorWidth = ambrel::panel::minimumWidth;
+    static constexpr int minimumEditorHeight = ambrel::panel::minimumHeight;
+    static constexpr int maximumEditorWidth = ambrel::panel::maximumWidth;
+    static constexpr int maximumEditorHeight = ambrel::panel::maximumHeight;
 
     /** The form of the leveling pass processBlock runs: the fast one, unless a test holds
         it to the reference. Call it before processing starts. */

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -64,12 +66,12 @@ struct Setting
 inline std::array<Setting, 6> settingsOf (const FactoryPreset& preset)
 {
     return { {
-        { "peakReduction", preset.peakReduction },
-        { "gain", preset.gain },
-        { "mode", preset.mode },
-        { "hfEmphasis", preset.hfEmphasis },
-        { "stereoLink", preset.stereoLink },
-        { "bypass", preset.bypass },
+        { Parameters::IDs::peakReduction, preset.peakReduction },
+        { Parameters::IDs::gain, preset.gain },
+        { Parameters::IDs::mode, preset.mode },
+        { Parameters::IDs::hfEmphasis, preset.hfEmphasis },
+        { Parameters::IDs::stereoLink, preset.stereoLink },
+        { Parameters::IDs::bypass, preset.bypass },
     } };
 }
 

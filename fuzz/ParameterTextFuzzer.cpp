@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include <StateBlockReader.h>
+#include <state/StateBlockReader.h>
 
 #include <cmath>
 

@@ -7,8 +7,8 @@
 
 #include "FuzzSupport.h"
 
-#include <LoadedState.h>
-#include <StateBlockReader.h>
+#include <state/LoadedState.h>
+#include <state/StateBlockReader.h>
 
 #include <cmath>
 

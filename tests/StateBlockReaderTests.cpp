@@ -1,4 +1,4 @@
-#include "StateBlockReader.h"
+#include "state/StateBlockReader.h"
 
 #include <gtest/gtest.h>
 #include <juce_data_structures/juce_data_structures.h>

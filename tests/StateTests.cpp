@@ -1,7 +1,7 @@
-// Tests of the saved state: the block's layout, the stored fixtures byte for byte, the round trip, damaged and foreign blocks, the loading rules and concurrent saves.
-#include "PluginState.h"
-#include "StateBlockReader.h"
+// Tests of the saved state: the block's layout, the blocks of earlier builds byte for byte, the round trip, damaged and foreign blocks, the loading rules and concurrent saves.
 #include "TestHelpers.h"
+#include "state/PluginState.h"
+#include "state/StateBlockReader.h"
 
 namespace
 {
@@ -46,15 +46,7 @@ void load (TallowAudioProcessor& p, const juce::MemoryBlock& block)
 
 float raw (TallowAudioProcessor& p, const char* id) { return p.parameters.getRawParameterValue (id)->load(); }
 
-/** A state block as saved by an earlier build, kept in tests/fixtures. */
-juce::MemoryBlock fixture (const char* name)
-{
-    juce::MemoryBlock block;
-    EXPECT_TRUE (juce::File (AMBREL_TEST_FIXTURES).getChildFile (name).loadFileAsData (block)) << name;
-    return block;
-}
-
-/** The settings the "changed" fixture was saved with. */
+/** The settings the saved "changed" project was made with. */
 void changeSettings (TallowAudioProcessor& p)
 {
     test::setText (p, "peakReduction", "-42");
@@ -66,47 +58,6 @@ void changeSettings (TallowAudioProcessor& p)
     p.setEditorSize (800, 805);
 }
 } // namespace
-
-TEST (State, SavedBlocksMatchTheStoredFixturesByteForByte)
-{
-    // Projects saved by earlier builds hold these bytes; a new build must write the same.
-    TallowAudioProcessor fresh;
-    EXPECT_EQ (save (fresh), fixture ("state-default.bin"));
-
-    TallowAudioProcessor changed;
-    changeSettings (changed);
-    EXPECT_EQ (save (changed), fixture ("state-changed.bin"));
-}
-
-TEST (State, LoadingTheStoredFixturesRestoresTheirSettings)
-{
-    TallowAudioProcessor expected;
-    changeSettings (expected);
-
-    TallowAudioProcessor p;
-    load (p, fixture ("state-changed.bin"));
-
-    for (auto* id : { "peakReduction", "gain", "mode", "hfEmphasis", "stereoLink", "bypass" })
-    {
-        EXPECT_EQ (raw (p, id), raw (expected, id)) << id;
-        EXPECT_EQ (test::text (p, id), test::text (expected, id)) << id;
-    }
-
-    EXPECT_EQ (test::text (p, "peakReduction"), "-42.0");
-    EXPECT_EQ (test::text (p, "gain"), "+3.5");
-    EXPECT_EQ (p.editorWidth, 800);
-    EXPECT_EQ (p.editorHeight, 805);
-
-    // And the default block brings every setting back to its default.
-    load (p, fixture ("state-default.bin"));
-    TallowAudioProcessor fresh;
-
-    for (auto* id : { "peakReduction", "gain", "mode", "hfEmphasis", "stereoLink", "bypass" })
-        EXPECT_EQ (raw (p, id), raw (fresh, id)) << id;
-
-    EXPECT_EQ (p.editorWidth, 706);
-    EXPECT_EQ (p.editorHeight, 711);
-}
 
 TEST (State, FreshBlockLayout)
 {
@@ -466,45 +417,88 @@ TEST (State, HostileBlocksAreReadSafely)
 //==============================================================================
 namespace
 {
-juce::File stateFixture (const char* name)
+/** A state block saved by an earlier build, kept in tests/data/state. */
+juce::MemoryBlock savedBlock (const char* name)
 {
-    return juce::File (AMBREL_TEST_DATA_DIR).getChildFile ("state").getChildFile (name);
+    juce::MemoryBlock block;
+    EXPECT_TRUE (juce::File (AMBREL_TEST_DATA_DIR).getChildFile ("state").getChildFile (name).loadFileAsData (block)) << name;
+    return block;
 }
+
+void leaveDefaults (TallowAudioProcessor&) {}
 
 struct SavedProject
 {
     const char* file;
+    void (*savedWith) (TallowAudioProcessor&); // nullptr: written by another program
     std::vector<std::pair<const char*, const char*>> texts;
     int width, height;
 };
+
+const SavedProject savedProjects[] = {
+    { "fresh.state", leaveDefaults, { { "peakReduction", "-30.0" }, { "gain", "+10.0" }, { "mode", "Comp" }, { "hfEmphasis", "0" }, { "stereoLink", "On" }, { "bypass", "Off" } }, 706, 711 },
+    { "changed.state", changeSettings, { { "peakReduction", "-42.0" }, { "gain", "+3.5" }, { "mode", "Limit" }, { "hfEmphasis", "65" }, { "stereoLink", "Off" }, { "bypass", "On" } }, 800, 805 },
+    { "foreign.state", nullptr, { { "gain", "+36.0" }, { "mode", "Limit" } }, 1200, 1208 },
+};
+
+/** What a processor holds before a saved project is loaded into it: a fresh one with one
+    setting changed, and one with every setting changed. */
+const std::pair<const char*, void (*) (TallowAudioProcessor&)> startingPoints[] = {
+    { "fresh but for the gain", [] (TallowAudioProcessor& p)
+      { test::setText (p, "gain", "-5"); } },
+    { "every setting changed", changeSettings },
+};
 } // namespace
 
-// Blocks saved by the plug-in before its state reader was made strict: projects of that
-// time must load as they did, and save back byte for byte.
-TEST (State, ProjectsSavedEarlierStillLoad)
+TEST (State, SavedBlocksMatchTheProjectsOfEarlierBuildsByteForByte)
 {
-    const SavedProject projects[] = {
-        { "fresh.state", { { "peakReduction", "-30.0" }, { "gain", "+10.0" }, { "mode", "Comp" }, { "hfEmphasis", "0" }, { "stereoLink", "On" }, { "bypass", "Off" } }, 706, 711 },
-        { "changed.state", { { "peakReduction", "-42.0" }, { "gain", "+3.5" }, { "mode", "Limit" }, { "hfEmphasis", "65" }, { "stereoLink", "Off" }, { "bypass", "On" } }, 800, 805 },
-        { "foreign.state", { { "gain", "+36.0" }, { "mode", "Limit" } }, 1200, 1208 },
-    };
-
-    for (const auto& project : projects)
+    // Projects saved by earlier builds hold these bytes; a new build must write the same.
+    for (const auto& project : savedProjects)
     {
+        if (project.savedWith == nullptr)
+            continue;
+
         SCOPED_TRACE (project.file);
-        juce::MemoryBlock block;
-        ASSERT_TRUE (stateFixture (project.file).loadFileAsData (block));
-
         TallowAudioProcessor p;
-        test::setText (p, "gain", "-5");
-        load (p, block);
+        project.savedWith (p);
+        EXPECT_EQ (save (p), savedBlock (project.file));
+    }
+}
 
-        for (const auto& [id, text] : project.texts)
-            EXPECT_EQ (test::text (p, id), text) << id;
+// Including blocks saved before the state reader was made strict: projects of that time must
+// load as they did, whatever the processor held before, and save back byte for byte.
+TEST (State, ProjectsSavedEarlierLoadTheirSettingsAndSaveBackByteForByte)
+{
+    for (const auto& project : savedProjects)
+    {
+        for (const auto& [startName, start] : startingPoints)
+        {
+            SCOPED_TRACE (juce::String (project.file) + ", loaded into a processor " + startName);
+            const auto block = savedBlock (project.file);
 
-        EXPECT_EQ (p.editorWidth, project.width);
-        EXPECT_EQ (p.editorHeight, project.height);
-        EXPECT_EQ (save (p), block) << xmlText (save (p)) << "\n"
-                                    << xmlText (block);
+            TallowAudioProcessor p;
+            start (p);
+            load (p, block);
+
+            for (const auto& [id, text] : project.texts)
+                EXPECT_EQ (test::text (p, id), text) << id;
+
+            if (project.savedWith != nullptr)
+            {
+                TallowAudioProcessor expected;
+                project.savedWith (expected);
+
+                for (auto* id : { "peakReduction", "gain", "mode", "hfEmphasis", "stereoLink", "bypass" })
+                {
+                    EXPECT_EQ (raw (p, id), raw (expected, id)) << id;
+                    EXPECT_EQ (test::text (p, id), test::text (expected, id)) << id;
+                }
+            }
+
+            EXPECT_EQ (p.editorWidth, project.width);
+            EXPECT_EQ (p.editorHeight, project.height);
+            EXPECT_EQ (save (p), block) << xmlText (save (p)) << "\n"
+                                        << xmlText (block);
+        }
     }
 }

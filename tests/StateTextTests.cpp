@@ -1,7 +1,7 @@
 // A saved state read from text (a session, a preset, the Standalone's settings file): the declared length checked before anything is decoded.
-#include "StateText.h"
 #include "TestHelpers.h"
 #include "standalone/StandaloneSettings.h"
+#include "state/StateText.h"
 
 namespace
 {

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <memory>
 
 namespace test
@@ -53,8 +53,6 @@ inline std::unique_ptr<TallowAudioProcessor> makeProcessor (int channels = 2, do
     return p;
 }
 
-using Signal = std::function<float (int channel, int sampleIndex)>;
-
 inline Signal constant (float left, float right)
 {
     return [=] (int ch, int)
@@ -74,17 +72,6 @@ inline Signal noise (float amplitude, juce::int64 seed)
         juce::Random r (seed + ch * 1000003 + i);
         return amplitude * (r.nextFloat() * 2.0f - 1.0f);
     };
-}
-
-inline juce::AudioBuffer<float> makeBuffer (int channels, int numSamples, const Signal& signal, int firstSample = 0)
-{
-    juce::AudioBuffer<float> buffer (channels, numSamples);
-
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (ch, i, signal (ch, firstSample + i));
-
-    return buffer;
 }
 
 /** Whatever processes a block in place: a processor, or one unit of the signal path. */

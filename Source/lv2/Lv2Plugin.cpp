@@ -1,7 +1,7 @@
 // The LV2 instance: ports read at each run, the reset on activation, the audio in pieces, the state as text.
 #include "Lv2Plugin.h"
 
-#include "../StateText.h"
+#include "../state/StateText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // StandaloneSettings: a damaged saved state is dropped, one that reads is left alone.
 #include "StandaloneSettings.h"
 
-#include "../StateText.h"
+#include "../state/StateText.h"
 
 namespace StandaloneSettings
 {

@@ -5,25 +5,23 @@ namespace ambrel::ui
 {
 int KnobStrip::frameIndex (float value, float minimum, float maximum)
 {
-    return juce::jlimit (0, panel::knobFrames - 1, PanelScale::nearest (((value - minimum) * 100.0f) / (maximum - minimum)));
+    return panel::knobFrameFor (value, minimum, maximum);
 }
 
 juce::Rectangle<int> KnobStrip::frameArea (const juce::Image& strip, int frame)
 {
-    const auto frameWidth = strip.getWidth() / panel::knobColumns;
-    const auto frameHeight = strip.getHeight() / panel::knobRows;
-    return { (frame % panel::knobColumns) * frameWidth, (frame / panel::knobColumns) * frameHeight, frameWidth, frameHeight };
+    const auto cell = panel::knobCell (strip.getWidth(), strip.getHeight(), frame);
+    return { cell.x, cell.y, cell.width, cell.height };
 }
 
 juce::Rectangle<int> KnobStrip::destination (const juce::Image& strip, PanelScale scale) const
 {
-    const auto frameWidth = strip.getWidth() / panel::knobColumns;
-    const auto frameHeight = strip.getHeight() / panel::knobRows;
+    const auto cell = panel::knobCell (strip.getWidth(), strip.getHeight(), 0);
 
     return { (int) ((float) knob.frameOrigin.x * scale.x),
              (int) ((float) knob.frameOrigin.y * scale.y),
-             (int) ((float) frameWidth * scale.x),
-             (int) ((float) frameHeight * scale.y) };
+             (int) ((float) cell.width * scale.x),
+             (int) ((float) cell.height * scale.y) };
 }
 
 void KnobStrip::draw (juce::Graphics& g, const juce::Image& strip, float value, float minimum, float maximum, PanelScale scale)

@@ -17,7 +17,7 @@ namespace
     // The needle falls fast and returns slowly, like a leveling amplifier's meter.
     const float meterFallingRemainder = std::exp (-1.0f);
     const float meterReturningRemainder = std::exp (-0.12f);
-    constexpr float meterFloorDb = -20.0f;
+    constexpr float meterFloorDb = -panel::meterFullScaleDb;
 
     constexpr float flickerStartChance = 0.06f;
     constexpr float flickerTimeStep = 0.033333335f;
@@ -46,7 +46,7 @@ int PanelAnimation::meterFrameFor (float db)
     if (db < meterFloorDb)
         return lastFrame;
 
-    return juce::jlimit (0, lastFrame, PanelScale::nearest ((juce::jmin (0.0f, db) * 200.0f) / meterFloorDb));
+    return juce::jlimit (0, lastFrame, PanelScale::nearest ((juce::jmin (0.0f, db) * (float) lastFrame) / meterFloorDb));
 }
 
 void PanelAnimation::advanceFade()

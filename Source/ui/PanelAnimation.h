@@ -19,6 +19,9 @@ namespace ambrel::ui
 class PanelAnimation
 {
 public:
+    /** The editor's timer interval: about thirty ticks a second, smooth enough for a needle. */
+    static constexpr int tickIntervalMs = 33;
+
     /** What one tick reads. */
     struct Inputs
     {

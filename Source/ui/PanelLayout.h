@@ -8,6 +8,9 @@
     (each stays on one line, in the order of the binary-data table). Plain C++, no JUCE, so
     that every reader can include it.
 */
+#include <algorithm>
+#include <cmath>
+
 namespace ambrel::panel
 {
 struct Point
@@ -28,9 +31,15 @@ struct Area
 constexpr int canvasWidth = 942;
 constexpr int canvasHeight = 948;
 
-// The window keeps the canvas's aspect ratio, opens at two thirds of it when no size is
-// stored, and grows to at most twice its size (so a damaged project cannot make the editor
-// allocate giant images). The smallest size belongs to the processor, which stores it.
+// The window keeps the canvas's aspect ratio. A fresh instance opens it at three quarters
+// of the canvas (706 x 711); it shrinks to a quarter and grows to at most twice the canvas
+// (so a damaged project cannot make the editor allocate giant images). The processor stores
+// the size and keeps it within these limits; an editor handed no usable stored size at all
+// opens at two thirds.
+constexpr int openingWidth = canvasWidth * 3 / 4;
+constexpr int openingHeight = canvasHeight * 3 / 4;
+constexpr int minimumWidth = canvasWidth / 4;
+constexpr int minimumHeight = canvasHeight / 4;
 constexpr int maximumWidth = 2 * canvasWidth;
 constexpr int maximumHeight = 2 * canvasHeight;
 constexpr int fallbackWidth = canvasWidth * 2 / 3;
@@ -55,6 +64,22 @@ struct EmbeddedImage
 constexpr int knobColumns = 11;
 constexpr int knobRows = 10;
 constexpr int knobFrames = 101;
+
+/** Where a knob frame lies in a strip of the given size: cells of a column's width and a
+    row's height, read row by row. */
+constexpr Area knobCell (int stripWidth, int stripHeight, int frame)
+{
+    const auto width = stripWidth / knobColumns, height = stripHeight / knobRows;
+    return { (frame % knobColumns) * width, (frame / knobColumns) * height, width, height };
+}
+
+/** The frame that shows a value between minimum and maximum: linear in the value, to the
+    nearest frame (halves away from zero), and never outside the strip. */
+inline int knobFrameFor (float value, float minimum, float maximum)
+{
+    const auto frame = (int) std::round (((value - minimum) * (float) (knobFrames - 1)) / (maximum - minimum));
+    return std::clamp (frame, 0, knobFrames - 1);
+}
 
 // clang-format off
 inline constexpr EmbeddedImage faceplateUnlit { "faceplate_unlit", 942, 948 };
@@ -153,12 +178,13 @@ inline constexpr Area meterArea { 92, 302, 758, 540 };
 // gain reduction, a tenth of a decibel per frame.
 constexpr int meterFrames = 201;
 constexpr float meterFramesPerDb = 10.0f;
+constexpr float meterFullScaleDb = (float) (meterFrames - 1) / meterFramesPerDb; // the last frame's reduction
 inline constexpr const char* meterLitFolder = "VUOn";
 inline constexpr const char* meterUnlitFolder = "VUOff";
 inline constexpr const char* meterFrameFilePattern = "%04d.png";
 
 //==============================================================================
-static_assert (meterFrames == 1 + 20 * (int) meterFramesPerDb, "a frame per tenth of a decibel, 0 to 20 dB");
+static_assert (meterFrames == 1 + 20 * (int) meterFramesPerDb && meterFullScaleDb == 20.0f, "a frame per tenth of a decibel, 0 to 20 dB");
 static_assert (knobFrames <= knobColumns * knobRows && knobFrames > knobColumns * (knobRows - 1), "the strip's last row is the only partly used one");
 static_assert (peakReductionKnobStrip.width % knobColumns == 0 && peakReductionKnobStrip.height % knobRows == 0, "whole cells");
 static_assert (hfEmphasisKnobStrip.width % knobColumns == 0 && hfEmphasisKnobStrip.height % knobRows == 0, "whole cells");

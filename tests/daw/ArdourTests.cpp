@@ -27,13 +27,16 @@
 
 #include "ArdourLua.h"
 #include "ArdourSessionFile.h"
+#include "AudioFiles.h"
 #include "Presets.h"
+#include "TestSignals.h"
 #include "lv2/Lv2Ports.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
 #include <iostream>
 #include <limits>
 #include <map>
@@ -42,7 +45,7 @@
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int programmeFrames = 144000;          // 3 s
+const int programmeFrames = (int) std::lround (test::programmeSeconds * sampleRate);
 constexpr juce::int64 automationSample = 100003; // on no block boundary
 constexpr int ardourBounceBlock = 8192;          // Ardour bounces a track in blocks of this size
 constexpr int scriptTimeoutMilliseconds = 180000;
@@ -144,94 +147,24 @@ private:
 juce::String luaKey (const juce::String& name) { return name.replace (" ", "_"); }
 
 //==============================================================================
-/** Loud and quiet passages that make the leveler work, ending loud so that a plug-in that is
-    not reset carries its gain reduction into the next start, which is quiet. */
-juce::AudioBuffer<float> makeProgramme()
-{
-    juce::AudioBuffer<float> programme (2, programmeFrames);
-    juce::Random random (20240611);
-    const auto at = [] (double seconds)
-    { return (int) (seconds * sampleRate); };
-    const auto tone = [] (double frequency, int i)
-    { return (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate); };
-    const auto noise = [&random]
-    { return random.nextFloat() * 2.0f - 1.0f; };
-    const auto gain = [] (float db)
-    { return juce::Decibels::decibelsToGain (db); };
-
-    for (int i = 0; i < programmeFrames; ++i)
-    {
-        float left, right;
-
-        if (i < at (0.5)) // quiet: below the threshold
-        {
-            left = gain (-40.0f) * tone (220.0, i);
-            right = gain (-46.0f) * tone (330.0, i);
-        }
-        else if (i < at (1.5)) // noise bursts, 100 ms on and off
-        {
-            const auto on = ((i - at (0.5)) / at (0.1)) % 2 == 0;
-            left = on ? gain (-6.0f) * noise() : 0.0f;
-            right = on ? gain (-9.0f) * noise() : 0.0f;
-        }
-        else if (i < at (2.5)) // loud left, quiet right; the gain steps down in here
-        {
-            left = gain (-8.0f) * tone (1000.0, i);
-            right = gain (-36.0f) * tone (500.0, i);
-        }
-        else // high and low tones at once, loud to the end
-        {
-            left = gain (-14.0f) * (tone (7000.0, i) + tone (100.0, i));
-            right = gain (-20.0f) * (tone (5000.0, i) + tone (60.0, i));
-        }
-
-        programme.setSample (0, i, left);
-        programme.setSample (1, i, right);
-    }
-
-    return programme;
-}
-
-bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& buffer)
-{
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-
-    if (! stream->openedOk())
-        return false;
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
-
-    if (writer == nullptr)
-        return false;
-
-    stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-}
-
 /** Reads the files' channels one after another into one buffer; empty if any is unreadable. */
 juce::AudioBuffer<float> readChannels (const juce::Array<juce::File>& files)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
     juce::AudioBuffer<float> result;
 
     for (const auto& file : files)
     {
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        const auto read = test::readAudioFile (file);
 
-        if (reader == nullptr)
+        if (! read.readable)
             return {};
 
         const auto first = result.getNumChannels();
-        const auto length = (int) reader->lengthInSamples;
-        result.setSize (first + (int) reader->numChannels, juce::jmax (result.getNumSamples(), length), true, true);
-        juce::AudioBuffer<float> read ((int) reader->numChannels, length);
-        reader->read (&read, 0, length, 0, true, true);
+        const auto length = read.samples.getNumSamples();
+        result.setSize (first + read.samples.getNumChannels(), juce::jmax (result.getNumSamples(), length), true, true);
 
-        for (int channel = 0; channel < read.getNumChannels(); ++channel)
-            result.copyFrom (first + channel, 0, read, channel, 0, length);
+        for (int channel = 0; channel < read.samples.getNumChannels(); ++channel)
+            result.copyFrom (first + channel, 0, read.samples, channel, 0, length);
     }
 
     return result;
@@ -332,7 +265,7 @@ private:
                                   : ! environment.addVst3Bundle (vst3Bundle(), error))
             return fail (error);
 
-        if (! writeFloatWav (programmeFile, makeProgramme()))
+        if (! test::writeFloatWav (programmeFile, test::makeProgramme (sampleRate), sampleRate))
             return fail ("could not write " + programmeFile.getFullPathName());
 
         juce::StringArray played { "--block", "1024" };

@@ -2,26 +2,12 @@
 #pragma once
 
 #include "../TestHelpers.h"
+#include "EditorTestAccess.h"
 #include "PluginEditor.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-
-//==============================================================================
-/** What only the editor's own timer does: ticking, and the animation and meter state it
-    advances, which the whole-editor tests set to show a particular moment. */
-struct EditorTestAccess
-{
-    using Editor = TallowAudioProcessorEditor;
-
-    static void tick (Editor& e) { e.timerCallback(); }
-    static ambrel::ui::PanelAnimation& animation (Editor& e) { return e.animation; }
-    static ambrel::ui::MeterFrameSets& meterFrames (Editor& e) { return e.meterFrames; }
-
-    /** The areas the last tick asked the window to repaint. */
-    static const ambrel::ui::ChangedAreas& changedAreas (Editor& e) { return e.changedAreas; }
-};
 
 namespace edtest
 {

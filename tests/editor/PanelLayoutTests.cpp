@@ -95,6 +95,10 @@ TEST (PanelLayout, CanvasWindowAndMeter)
     EXPECT_EQ (panel::canvasHeight, 948);
     EXPECT_EQ (panel::maximumWidth, 1884);
     EXPECT_EQ (panel::maximumHeight, 1896);
+    EXPECT_EQ (panel::openingWidth, 706);
+    EXPECT_EQ (panel::openingHeight, 711);
+    EXPECT_EQ (panel::minimumWidth, 235);
+    EXPECT_EQ (panel::minimumHeight, 237);
     EXPECT_EQ (panel::fallbackWidth, 628);
     EXPECT_EQ (panel::fallbackHeight, 632);
     EXPECT_DOUBLE_EQ (panel::aspectRatio, 157.0 / 158.0);

@@ -1,6 +1,8 @@
 // The editor after it is gone: the posted re-layout reaches only a live editor, on a real message loop.
 #include "EditorTestSupport.h"
 
+#include <cmath>
+
 namespace
 {
 juce::Point<int> storedSize (TallowAudioProcessor& p)
@@ -35,6 +37,12 @@ TEST (EditorMessageLoop, ThePostedRelayoutReachesOnlyALiveEditor)
 
     closed->setEditorSize (800, 805);
 
+    // Only the live editor's timer moves its needle, which starts at rest, towards the
+    // reduction the processor publishes.
+    constexpr float publishedDb = -12.0f;
+    ASSERT_EQ (EditorTestAccess::animation (*keptEditor).meterDb, 0.0f);
+    kept->meterReductionDb = publishedDb;
+
     juce::Timer::callAfterDelay (300, []
                                  { juce::MessageManager::getInstance()->stopDispatchLoop(); });
     juce::MessageManager::getInstance()->runDispatchLoop();
@@ -42,7 +50,9 @@ TEST (EditorMessageLoop, ThePostedRelayoutReachesOnlyALiveEditor)
     EXPECT_EQ (storedSize (*kept), juce::Point<int> (706, 711));
     EXPECT_EQ (storedSize (*closed), juce::Point<int> (800, 805));
 
-    // The live editor's timer ran on the loop meanwhile and left the needle on the scale.
-    EXPECT_GE (EditorTestAccess::animation (*keptEditor).meterDb, -20.0f);
-    EXPECT_LE (EditorTestAccess::animation (*keptEditor).meterDb, 0.0f);
+    // The live editor's timer ran on the loop meanwhile: one tick alone moves the needle
+    // most of the way (1 - 1/e) to the published reduction, and no tick moves it past it.
+    const auto needleDb = EditorTestAccess::animation (*keptEditor).meterDb;
+    EXPECT_LT (needleDb, publishedDb * (1.0f - std::exp (-1.0f)) + 0.01f);
+    EXPECT_GE (needleDb, publishedDb);
 }

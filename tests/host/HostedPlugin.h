@@ -87,12 +87,6 @@ juce::StringArray parameterNames (juce::AudioPluginInstance&);
 juce::AudioBuffer<float> process (juce::AudioPluginInstance&, const juce::AudioBuffer<float>& input, int blockSize, bool hostBypassed = false);
 
 //==============================================================================
-/** A few seconds of stereo tones and noise bursts, loud and quiet, that the leveler has to work on. */
-juce::AudioBuffer<float> makeProgramme (double rate);
-
-bool writeFloatWav (const juce::File&, const juce::AudioBuffer<float>&, double rate);
-juce::AudioBuffer<float> readWav (const juce::File&);
-
 /** Runs the renderer on a file with extra options; returns its exit code, or -1 if it could
     not run, and its console output in output. */
 int runRenderer (const juce::File& in, const juce::File& out, const juce::StringArray& options, juce::String& output);

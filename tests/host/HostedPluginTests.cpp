@@ -1,6 +1,8 @@
 // Checks that hold for every format the plug-in is built in, run against the built VST3 and LV2.
 
+#include "AudioFiles.h"
 #include "HostedPlugin.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +128,7 @@ TEST_P (HostedPlugin, TheFormatsBypassLeavesAudioUntouchedAndIsNotThePluginsOwn)
     prepareWithSettings (*plugin, { { "Peak Reduction", "-50" }, { "Gain", "+20" }, { "Mode", "Limit" } });
     formatBypass->setValueNotifyingHost (1.0f);
 
-    const auto input = host::makeProgramme (sampleRate);
+    const auto input = test::makeProgramme (sampleRate);
     const auto bypassed = host::compare (host::process (*plugin, input, blockSize), input);
     EXPECT_EQ (bypassed.differingSamples, 0) << "largest difference " << bypassed.largest;
     EXPECT_EQ (host::findParameter (*plugin, "Bypass")->getValue(), 0.0f) << "the format's bypass moved the plug-in's own switch";
@@ -278,8 +280,8 @@ TEST_P (HostedAgainstRenderer, GivesTheSamplesOfTheProcessorCalledDirectly)
     const auto inFile = scratch.folder.getChildFile ("programme.wav");
     const auto outFile = scratch.folder.getChildFile ("rendered.wav");
 
-    const auto input = host::makeProgramme (sampleRate);
-    ASSERT_TRUE (host::writeFloatWav (inFile, input, sampleRate));
+    const auto input = test::makeProgramme (sampleRate);
+    ASSERT_TRUE (test::writeFloatWav (inFile, input, sampleRate));
 
     juce::StringArray options { "--block", juce::String (blockSize) };
     std::vector<std::pair<juce::String, juce::String>> parameterTexts;
@@ -294,7 +296,7 @@ TEST_P (HostedAgainstRenderer, GivesTheSamplesOfTheProcessorCalledDirectly)
     juce::String rendererOutput;
     ASSERT_EQ (host::runRenderer (inFile, outFile, options, rendererOutput), 0) << rendererOutput;
 
-    const auto reference = host::readWav (outFile);
+    const auto reference = test::readAudioFile (outFile).samples;
     ASSERT_EQ (reference.getNumChannels(), 2);
     ASSERT_EQ (reference.getNumSamples(), input.getNumSamples());
     EXPECT_GT (host::compare (reference, input).largest, 0.01f) << "the renderer left the programme unchanged";

@@ -3,7 +3,9 @@
 // (loaded through JUCE's own VST3 preset support).
 
 #include "../presets/PrintPreset.h"
+#include "AudioFiles.h"
 #include "HostedPlugin.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -203,12 +205,12 @@ TEST_P (HostedPresetSound, IsTheRenderersWithTheSamePreset)
     const juce::ScopeGuard removeScratch { [scratch]
                                            { scratch.deleteRecursively(); } };
 
-    const auto input = host::makeProgramme (sampleRate);
-    ASSERT_TRUE (host::writeFloatWav (scratch.getChildFile ("in.wav"), input, sampleRate));
+    const auto input = test::makeProgramme (sampleRate);
+    ASSERT_TRUE (test::writeFloatWav (scratch.getChildFile ("in.wav"), input, sampleRate));
 
     juce::String rendererOutput;
     ASSERT_EQ (host::runRenderer (scratch.getChildFile ("in.wav"), scratch.getChildFile ("out.wav"), { "--block", juce::String (blockSize), "--preset", presetName }, rendererOutput), 0) << rendererOutput;
-    const auto reference = host::readWav (scratch.getChildFile ("out.wav"));
+    const auto reference = test::readAudioFile (scratch.getChildFile ("out.wav")).samples;
 
     // As a host does it before playback: load, let a block carry the values, then start
     // the run from a freshly prepared plug-in.

@@ -2,6 +2,7 @@
 // unit labels, bus layouts, and the host's bypass call.
 
 #include "HostedPlugin.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -148,7 +149,7 @@ TEST_F (Vst3Host, ProcessesMonoOnceTheHostChoseIt)
     host::setFromText (*plugin, "Gain", "+6");
     plugin->prepareToPlay (sampleRate, blockSize);
 
-    const auto stereo = host::makeProgramme (sampleRate);
+    const auto stereo = test::makeProgramme (sampleRate);
     juce::AudioBuffer<float> mono (1, stereo.getNumSamples());
     mono.copyFrom (0, 0, stereo, 0, 0, stereo.getNumSamples());
 
@@ -163,7 +164,7 @@ TEST_F (Vst3Host, ProcessesMonoOnceTheHostChoseIt)
 TEST_F (Vst3Host, TheHostsBypassCallLeavesAudioUntouched)
 {
     plugin->prepareToPlay (sampleRate, blockSize);
-    const auto input = host::makeProgramme (sampleRate);
+    const auto input = test::makeProgramme (sampleRate);
 
     const auto bypassed = host::process (*plugin, input, blockSize, true);
     const auto difference = host::compare (bypassed, input);

@@ -1,12 +1,13 @@
 // Helpers of the renderer tests: temporary folders, test signals written as audio files, and reading them back.
 #pragma once
 
+#include "AudioFiles.h"
 #include "Renderer.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 
 namespace rendertest
 {
@@ -58,7 +59,10 @@ private:
     juce::File folder;
 };
 
-using Signal = std::function<float (int channel, int sampleIndex)>;
+using test::AudioFile;
+using test::formatFor;
+using test::makeBuffer;
+using test::Signal;
 
 inline Signal sine (float amplitude, double frequency, double rate)
 {
@@ -77,69 +81,19 @@ inline Signal steppedNoise (double rate)
     };
 }
 
-inline juce::AudioBuffer<float> makeBuffer (int channels, int numSamples, const Signal& signal)
-{
-    juce::AudioBuffer<float> buffer (channels, numSamples);
-
-    for (int channel = 0; channel < channels; ++channel)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (channel, i, signal (channel, i));
-
-    return buffer;
-}
-
-inline std::unique_ptr<juce::AudioFormat> formatFor (const juce::File& file)
-{
-    const auto extension = file.getFileExtension().toLowerCase();
-
-    if (extension == ".aif" || extension == ".aiff")
-        return std::make_unique<juce::AiffAudioFormat>();
-
-    if (extension == ".flac")
-        return std::make_unique<juce::FlacAudioFormat>();
-
-    return std::make_unique<juce::WavAudioFormat>();
-}
-
 /** Writes a buffer in the format the file's extension names (32 bits = float WAV). */
 inline void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate, int bits)
 {
-    file.deleteFile();
-    auto format = formatFor (file);
-    auto* stream = new juce::FileOutputStream (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream, rate, (unsigned int) buffer.getNumChannels(), bits, {}, 0));
-    ASSERT_NE (writer, nullptr) << file.getFullPathName();
-    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
+    ASSERT_TRUE (test::writeAudioFile (file, buffer, rate, bits)) << file.getFullPathName();
 }
 
-struct AudioFile
+inline test::AudioFile readAudio (const juce::File& file)
 {
-    juce::AudioBuffer<float> samples;
-    double rate = 0.0;
-    int bits = 0;
-    bool isFloat = false;
-    juce::String formatName;
-};
+    auto result = test::readAudioFile (file);
 
-inline AudioFile readAudio (const juce::File& file)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    AudioFile result;
-
-    if (reader == nullptr)
-    {
+    if (! result.readable)
         ADD_FAILURE() << "cannot read " << file.getFullPathName();
-        return result;
-    }
 
-    result.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&result.samples, 0, (int) reader->lengthInSamples, 0, true, true);
-    result.rate = reader->sampleRate;
-    result.bits = (int) reader->bitsPerSample;
-    result.isFloat = reader->usesFloatingPointData;
-    result.formatName = reader->getFormatName();
     return result;
 }
 

@@ -39,7 +39,7 @@ class MeterPainter
 {
 public:
     static constexpr int numFrames = panel::meterFrames;
-    static constexpr float fullScaleDb = 20.0f;
+    static constexpr float fullScaleDb = panel::meterFullScaleDb;
 
     MeterPainter (const Fonts& fonts, bool lit, int width, int height);
 

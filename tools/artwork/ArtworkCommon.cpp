@@ -3,12 +3,31 @@
 
 namespace ambrel::artwork
 {
+namespace
+{
+    /** Five marks, at the ends of the knob's travel and evenly between, in what the
+        parameter's stored value stands for; signed readings show a plus sign above zero. */
+    juce::StringArray marksFor (float (*reading) (float stored), bool showPlus = false)
+    {
+        constexpr int numMarks = 5;
+        juce::StringArray marks;
+
+        for (int i = 0; i < numMarks; ++i)
+        {
+            const auto value = juce::roundToInt (reading ((float) i / (float) (numMarks - 1)));
+            marks.add ((showPlus && value > 0 ? "+" : "") + juce::String (value));
+        }
+
+        return marks;
+    }
+} // namespace
+
 const std::array<KnobSpec, 3>& knobSpecs()
 {
     static const std::array<KnobSpec, 3> specs {
-        KnobSpec { panel::peakReductionKnob, "DETECTOR", { "-10", "-20", "-30", "-40", "-50" }, "dB" },
-        KnobSpec { panel::hfEmphasisKnob, "HF BIAS", { "0", "25", "50", "75", "100" }, "%" },
-        KnobSpec { panel::gainKnob, "GAIN", { "-12", "0", "+12", "+24", "+36" }, "dB" }
+        KnobSpec { panel::peakReductionKnob, "DETECTOR", marksFor (Parameters::thresholdDb), "dB", Parameters::Defaults::peakReduction },
+        KnobSpec { panel::hfEmphasisKnob, "HF BIAS", marksFor (Parameters::emphasisPercent), "%", Parameters::Defaults::hfEmphasis },
+        KnobSpec { panel::gainKnob, "GAIN", marksFor (Parameters::gainDb, true), "dB", Parameters::Defaults::gain }
     };
     return specs;
 }

@@ -1,6 +1,7 @@
 // What every part of the artwork generator shares: the panel places from the panel table, the knob descriptions, fonts, soft-shadow planes and drawing helpers.
 #pragma once
 
+#include "ParameterTable.h"
 #include "ui/PanelLayout.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -51,10 +52,14 @@ struct KnobSpec
     juce::String title;
     juce::StringArray marks; // spread evenly from the minimum to the maximum
     juce::String unit;
+    float defaultValue; // the parameter's stored value on a fresh instance, 0..1
 
     // The position on the panel and the size of one strip frame.
     juce::Rectangle<int> cell() const { return toRectangle (knob.frameArea()); }
     juce::Point<float> centre() const { return cell().toFloat().getCentre(); }
+
+    // The frame the editor shows on a fresh instance.
+    int defaultFrame() const { return panel::knobFrameFor (defaultValue, 0.0f, 1.0f); }
 };
 
 const std::array<KnobSpec, 3>& knobSpecs();

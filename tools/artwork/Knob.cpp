@@ -183,7 +183,10 @@ juce::Image drawKnobStrip (const KnobSpec& knob)
     juce::Graphics g (strip);
 
     for (int f = 0; f < knobFrames; ++f)
-        g.drawImageAt (painter.frame (f), (f % knobColumns) * cellW, (f / knobColumns) * cellH);
+    {
+        const auto cell = panel::knobCell (strip.getWidth(), strip.getHeight(), f);
+        g.drawImageAt (painter.frame (f), cell.x, cell.y);
+    }
 
     return strip;
 }

@@ -28,8 +28,6 @@ constexpr int meterFrameHeight = ambrel::panel::meterArea.height;
 // the same list (ambrel_icon_sizes).
 constexpr int iconSizes[] { 16, 22, 24, 32, 48, 64, 128, 256 };
 
-// The frames the editor shows on a fresh instance.
-constexpr int defaultKnobFrames[] { 50, 0, 46 };
 constexpr int compositeMeterFrame = 60;
 
 struct NamedImage
@@ -96,9 +94,15 @@ void writeImages (const art::Fonts& fonts, const juce::File& directory)
         write (entry.image, directory.getChildFile (entry.name + ".png"));
 }
 
+// "0001.png" for the first frame: the name the editor looks for.
+juce::String frameFileName (int index)
+{
+    return juce::String::formatted (panel::meterFrameFilePattern, index + 1);
+}
+
 juce::File frameFile (const juce::File& directory, int index)
 {
-    return directory.getChildFile (juce::String::formatted (panel::meterFrameFilePattern, index + 1));
+    return directory.getChildFile (frameFileName (index));
 }
 
 // The lit and the unlit set are drawn side by side, one thread each.
@@ -137,9 +141,7 @@ void writeIcons (const juce::File& directory)
 //==============================================================================
 juce::Image knobCell (const juce::Image& strip, int frame)
 {
-    const auto cellW = strip.getWidth() / art::knobColumns;
-    const auto cellH = strip.getHeight() / art::knobRows;
-    return strip.getClippedImage ({ (frame % art::knobColumns) * cellW, (frame / art::knobColumns) * cellH, cellW, cellH });
+    return strip.getClippedImage (art::toRectangle (panel::knobCell (strip.getWidth(), strip.getHeight(), frame)));
 }
 
 // The panel as the editor paints it at its design size, in the editor's order:
@@ -158,11 +160,8 @@ juce::Image drawComposite (const std::vector<NamedImage>& images, const juce::Im
     juce::Graphics g (panel);
     g.drawImageAt (find ((bypassed ? panel::faceplateUnlit : panel::faceplateLit).name), 0, 0);
 
-    for (size_t i = 0; i < 3; ++i)
-    {
-        const auto& knob = art::knobSpecs()[i];
-        g.drawImageAt (knobCell (find (knob.knob.strip.name), defaultKnobFrames[i]), knob.cell().getX(), knob.cell().getY());
-    }
+    for (const auto& knob : art::knobSpecs())
+        g.drawImageAt (knobCell (find (knob.knob.strip.name), knob.defaultFrame()), knob.cell().getX(), knob.cell().getY());
 
     g.drawImageAt (find ((bypassed ? panel::powerOffImage : panel::powerOnImage).name), art::layout::lampArea.getX(), art::layout::lampArea.getY());
     g.drawImageAt (meterFrame, art::layout::meterArea.getX(), art::layout::meterArea.getY());
@@ -259,10 +258,15 @@ juce::Image drawContactSheet (const art::Fonts& fonts)
         sheet.add (images[i].name, images[i].image, 1.0f);
     sheet.newRow();
 
-    sheet.add ("VUOn/0001", lit.frame (0), 0.42f);
-    sheet.add ("VUOn/0101", lit.frame (100), 0.42f);
-    sheet.add ("VUOn/0201", lit.frame (200), 0.42f);
-    sheet.add ("VUOff/0061", unlit.frame (60), 0.42f);
+    // The first, middle and last lit frames, and one unlit frame between.
+    const auto addFrame = [&sheet] (const art::MeterPainter& painter, const char* folder, int index)
+    { sheet.add (juce::String (folder) + "/" + frameFileName (index).upToLastOccurrenceOf (".", false, false), painter.frame (index), 0.42f); };
+
+    constexpr int lastFrame = panel::meterFrames - 1;
+    addFrame (lit, panel::meterLitFolder, 0);
+    addFrame (lit, panel::meterLitFolder, lastFrame / 2);
+    addFrame (lit, panel::meterLitFolder, lastFrame);
+    addFrame (unlit, panel::meterUnlitFolder, 60);
     return sheet.finish();
 }
 

@@ -27,32 +27,6 @@ namespace
         return c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd) || (c >= 0x10000 && c <= 0x10ffff);
     }
 
-    void appendUtf8 (std::string& out, juce::uint32 c)
-    {
-        if (c < 0x80)
-        {
-            out += (char) c;
-        }
-        else if (c < 0x800)
-        {
-            out += (char) (0xc0 | (c >> 6));
-            out += (char) (0x80 | (c & 0x3f));
-        }
-        else if (c < 0x10000)
-        {
-            out += (char) (0xe0 | (c >> 12));
-            out += (char) (0x80 | ((c >> 6) & 0x3f));
-            out += (char) (0x80 | (c & 0x3f));
-        }
-        else
-        {
-            out += (char) (0xf0 | (c >> 18));
-            out += (char) (0x80 | ((c >> 12) & 0x3f));
-            out += (char) (0x80 | ((c >> 6) & 0x3f));
-            out += (char) (0x80 | (c & 0x3f));
-        }
-    }
-
     bool hasControlCharacters (const char* text, size_t length) noexcept
     {
         return std::any_of (text, text + length, [] (char c)
@@ -302,7 +276,7 @@ namespace
             if (! isXmlChar (codePoint))
                 return false;
 
-            appendUtf8 (value, codePoint);
+            value += juce::String::charToString ((juce::juce_wchar) codePoint).toRawUTF8();
             return true;
         }
 
@@ -322,9 +296,8 @@ namespace
 
             for (auto c : digits)
             {
-                const auto digit = isAsciiDigit (c) ? c - '0'
-                                                    : (hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                                                   : (hex && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1));
+                const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) c)
+                                       : (isAsciiDigit (c) ? c - '0' : -1);
 
                 if (digit < 0)
                     return 0;
