@@ -13,11 +13,15 @@
 #   share/icons/hicolor/NxN/apps/marrow-ambrel.png   its icon, drawn by ambrel-artwork
 #   share/metainfo/com.marrowplugins.ambrel.metainfo.xml  its AppStream description
 #   share/marrow-ambrel/meter/VUOn, .../VUOff        the meter frames, 0001.png to 0201.png
+#                                                    (component "meter")
 #   share/marrow-ambrel/install-frames               copies them into a user's own folder
+#   lib/marrow-ambrel/ambrel-artwork                 the artwork generator, which draws them
+#                                                    (component "generator", only on request)
 #
 # The plug-ins' binaries are installed as targets, so `cmake --install --strip` and CPack
 # strip them; the rest of each bundle is copied beside them. cmake/Package.cmake makes
-# the Debian package and the tarball from these rules.
+# the Debian package and the tarball from these rules: the tarball holds the frames, the
+# Debian package the generator instead, whose postinst draws them.
 
 if (NOT (UNIX AND NOT APPLE))
     return()
@@ -135,8 +139,8 @@ install (FILES "${PROJECT_SOURCE_DIR}/tools/render/ambrel-render.bash-completion
     RENAME ambrel-render)
 
 # The meter frames are drawn while installing rather than at every build: 402 pictures
-# that only an install needs. The editor reads them from the user's own folder, where
-# install-frames copies them.
+# that only an install needs. The editor reads a set from the user's own folder when that
+# holds it (custom frames, or install-frames' copy), and from here otherwise.
 install (CODE "
     set (frames \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${AMBREL_INSTALL_SHARE_DIR}/meter\")
     message (STATUS \"Drawing the meter frames: \${frames}\")
@@ -144,6 +148,13 @@ install (CODE "
     execute_process (COMMAND \"$<TARGET_FILE:ambrel-artwork>\" --meter \"\${frames}\" RESULT_VARIABLE drawn OUTPUT_QUIET)
     if (NOT drawn EQUAL 0)
         message (FATAL_ERROR \"ambrel-artwork could not draw the meter frames (\${drawn})\")
-    endif()")
+    endif()"
+    COMPONENT meter)
 
 install (PROGRAMS "${PROJECT_SOURCE_DIR}/scripts/install-frames" DESTINATION "${AMBREL_INSTALL_SHARE_DIR}")
+
+# The generator itself, for the Debian package: its postinst draws the frames into the
+# folder above (packaging/debian), which keeps 50 MB of pictures out of the download.
+# Installed as a target, so CPack strips it; left out of a plain `cmake --install`, which
+# draws the frames itself.
+install (TARGETS ambrel-artwork RUNTIME DESTINATION lib/marrow-ambrel COMPONENT generator EXCLUDE_FROM_ALL)

@@ -29,15 +29,29 @@ set (CPACK_SOURCE_GENERATOR "")
 # The Depends line is what dpkg-shlibdeps finds the binaries linked against, plus the X11
 # libraries that JUCE opens at run time (so no linker records them): it needs libX11 and
 # libXext for any window and uses the others when present.
+# libspng and the fonts are the artwork generator's, which postinst runs to draw the
+# meter's frames (packaging/debian): the frames are lettered with fonts-urw-base35.
 set (CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set (CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6")
+set (CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, fonts-urw-base35")
 set (CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# xz, as dpkg-deb itself compresses by default: its window spans whole binaries, so the
+# editor's images, embedded alike in the VST3, the LV2 and the Standalone (4.7 MB each,
+# already PNG-compressed), are stored once; gzip's 32 kB window stores them three times.
+# The three plug-in binaries and the generator: 17.3 MB with gzip -9, 5.4 MB with xz -6.
+set (CPACK_DEBIAN_COMPRESSION_TYPE "xz")
 set (CPACK_DEBIAN_PACKAGE_SECTION "sound")
 set (CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
-# ambrel-render letters its level plots with fonts-urw-base35; without them it falls back to
-# another face. The Standalone plays through JACK when libjack is there (JUCE opens it at
-# run time, so it is only suggested), and through ALSA otherwise.
-set (CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1, libxinerama1, libxrandr2, libxrender1, fonts-urw-base35")
+# The Standalone plays through JACK when libjack is there (JUCE opens it at run time, so
+# it is only suggested), and through ALSA otherwise.
+set (CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1, libxinerama1, libxrandr2, libxrender1")
 set (CPACK_DEBIAN_PACKAGE_SUGGESTS "lv2-host, libjack-jackd2-0 | libjack0")
+
+# The meter's frames (50 MB of PNGs) are not in the Debian package: it carries the artwork
+# generator, and its postinst draws them where the plug-ins read them; prerm removes them.
+# The tarball, which runs no scripts, holds the frames. cmake/PackageContents.cmake
+# picks the install components of each.
+set (CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/PackageContents.cmake")
+set (CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/packaging/debian/postinst;${PROJECT_SOURCE_DIR}/packaging/debian/prerm")
+set (CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include (CPack)

@@ -1,39 +1,19 @@
 // MeterFrameSets: the folders of the two sets, and their updating and drawing at the meter's place.
 #include "MeterFrameSets.h"
 
-#include <sys/stat.h>
+#include "MeterFrameFolders.h"
 
 namespace ambrel::ui
 {
 MeterFrameSets::MeterFrameSets()
+    : MeterFrameSets (MeterFrameFolders::searchedRoots())
 {
-    const auto root = resourceRoot();
-    vuOnFrames.setFolder (root.getChildFile (panel::meterLitFolder), panel::meterFrames);
-    vuOffFrames.setFolder (root.getChildFile (panel::meterUnlitFolder), panel::meterFrames);
 }
 
-namespace
+MeterFrameSets::MeterFrameSets (const juce::Array<juce::File>& roots)
 {
-    // JUCE finds the application-data folder by reading ~/.config/user-dirs.dirs, which it
-    // opens blocking: a FIFO (or a device) there would hang the editor for ever. stat()
-    // never blocks, so JUCE is left to read only a regular file; for anything else this
-    // gives what JUCE gives when there is no such file, ~/.config.
-    juce::File applicationDataFolder()
-    {
-        const auto config = juce::File ("~/.config");
-        const auto userDirs = config.getChildFile ("user-dirs.dirs");
-        struct stat info;
-
-        if (::stat (userDirs.getFullPathName().toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode))
-            return config;
-
-        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-    }
-} // namespace
-
-juce::File MeterFrameSets::resourceRoot()
-{
-    return applicationDataFolder().getChildFile ("Preferences/Marrow Plugins/Resources/Ambrel");
+    vuOnFrames.setFolder (MeterFrameFolders::folderOfSet (roots, panel::meterLitFolder), panel::meterFrames);
+    vuOffFrames.setFolder (MeterFrameFolders::folderOfSet (roots, panel::meterUnlitFolder), panel::meterFrames);
 }
 
 juce::Rectangle<int> MeterFrameSets::meterArea (PanelScale scale)

@@ -1,4 +1,4 @@
-// MeterFrameSets, the needle meter's lit and unlit frame sets from the per-user resource folder, and which of them shows.
+// MeterFrameSets, the needle meter's lit and unlit frame sets, each from the first folder that holds it, and which of them shows.
 #pragma once
 
 #include "DiskFrameWindow.h"
@@ -15,11 +15,12 @@ namespace ambrel::ui
 class MeterFrameSets
 {
 public:
-    /** Points the two sets at their folders under resourceRoot(). */
+    /** Points each set at its folder in the first of MeterFrameFolders::searchedRoots()
+        that holds it: the user's own, then the one installed with the plug-in. */
     MeterFrameSets();
 
-    /** The user's application-data folder + "Preferences/Marrow Plugins/Resources/Ambrel". */
-    static juce::File resourceRoot();
+    /** The same, searching the given folders in their order. */
+    explicit MeterFrameSets (const juce::Array<juce::File>& roots);
 
     /** The meter's rectangle in the editor, to the nearest pixel. */
     static juce::Rectangle<int> meterArea (PanelScale);

@@ -1,5 +1,6 @@
-// MeterFrameSets: where the two frame sets are read from, which one is active, and the meter's place and size at each editor size.
+// MeterFrameSets and MeterFrameFolders: where the two frame sets are read from (the user's folder, then the installed one), which one is active, and the meter's place and size at each editor size.
 #include "EditorTestSupport.h"
+#include "ui/MeterFrameFolders.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <thread>
 
 using ambrel::ui::MeterFrameSets;
+namespace MeterFrameFolders = ambrel::ui::MeterFrameFolders;
 using ambrel::ui::PanelScale;
 
 namespace
@@ -24,8 +26,11 @@ protected:
 
 TEST_F (MeterFrameSetsTest, ReadsTheLitAndUnlitSetsFromTheResourceFolder)
 {
+    edtest::writeSolidFrame (home.meterFolder ("VUOn"), 0, 8, 8, juce::Colours::red);
+    edtest::writeSolidFrame (home.meterFolder ("VUOff"), 0, 8, 8, juce::Colours::red);
+
     MeterFrameSets sets;
-    EXPECT_EQ (MeterFrameSets::resourceRoot(), home.home.folder.getChildFile (".config/Preferences/Marrow Plugins/Resources/Ambrel"));
+    EXPECT_EQ (MeterFrameFolders::userRoot(), home.home.folder.getChildFile (".config/Preferences/Marrow Plugins/Resources/Ambrel"));
     EXPECT_EQ (sets.vuOnFrames.getFolder(), home.meterFolder ("VUOn"));
     EXPECT_EQ (sets.vuOffFrames.getFolder(), home.meterFolder ("VUOff"));
     EXPECT_EQ (sets.vuOnFrames.getNumFrames(), 201);
@@ -72,10 +77,10 @@ TEST_F (MeterFrameSetsTest, FindsTheResourceFolderWithoutBlockingOnUserDirs)
         std::promise<juce::File> found;
         auto result = found.get_future();
         std::thread finder ([&found]
-                            { found.set_value (MeterFrameSets::resourceRoot()); });
+                            { found.set_value (MeterFrameFolders::userRoot()); });
 
         const auto finished = result.wait_for (std::chrono::seconds (5)) == std::future_status::ready;
-        EXPECT_TRUE (finished) << "resourceRoot() blocked on user-dirs.dirs";
+        EXPECT_TRUE (finished) << "userRoot() blocked on user-dirs.dirs";
 
         // A reader blocked on the FIFO is released by a writer opening and closing it.
         if (! finished)
@@ -158,4 +163,182 @@ TEST_F (MeterFrameSetsTest, WithoutFramesNothingIsDrawn)
 
     EXPECT_TRUE (edtest::sameRegion (picture, juce::Image (juce::Image::ARGB, 942, 948, true), picture.getBounds()));
     EXPECT_TRUE (sets.vuOnFrames.getCachedFrameIndices().isEmpty());
+}
+
+// The installed frames lie under the prefix that the running binary was installed under,
+// as cmake/Install.cmake lays it out; a binary anywhere else finds none.
+TEST_F (MeterFrameSetsTest, FindsTheInstalledFolderFromWhereTheBinaryLies)
+{
+    struct Case
+    {
+        const char* binary;
+        const char* installedRoot; // empty: none
+    };
+
+    const Case cases[] {
+        { "/usr/bin/marrow-ambrel", "/usr/share/marrow-ambrel/meter" },
+        { "/usr/lib/lv2/Marrow Ambrel.lv2/Marrow Ambrel.so", "/usr/share/marrow-ambrel/meter" },
+        { "/usr/lib/vst3/Marrow Ambrel.vst3/Contents/x86_64-linux/Marrow Ambrel.so", "/usr/share/marrow-ambrel/meter" },
+        { "/opt/studio/lib/vst3/Marrow Ambrel.vst3/Contents/aarch64-linux/Marrow Ambrel.so", "/opt/studio/share/marrow-ambrel/meter" },
+        { "/home/u/.local/bin/marrow-ambrel", "/home/u/.local/share/marrow-ambrel/meter" },
+        { "/home/u/.lv2/Marrow Ambrel.lv2/Marrow Ambrel.so", "" },
+        { "/home/u/.vst3/Marrow Ambrel.vst3/Contents/x86_64-linux/Marrow Ambrel.so", "" },
+        { "/usr/lib/vst3/Marrow Ambrel.vst3/Marrow Ambrel.so", "" },
+        { "/work/build/Ambrel_artefacts/Release/LV2/Marrow Ambrel.lv2/Marrow Ambrel.so", "" },
+        { "/work/build/Ambrel_artefacts/Release/VST3/Marrow Ambrel.vst3/Contents/x86_64-linux/Marrow Ambrel.so", "" },
+        { "/work/build/Ambrel_artefacts/Release/Standalone/Marrow Ambrel", "" },
+        { "/marrow-ambrel", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto expected = juce::String (c.installedRoot).isEmpty() ? juce::File() : juce::File (c.installedRoot);
+        EXPECT_EQ (MeterFrameFolders::installedRoot (juce::File (c.binary)), expected) << c.binary;
+    }
+
+    EXPECT_EQ (MeterFrameFolders::installedRoot (juce::File()), juce::File());
+}
+
+// This code is linked into the test program, which the kernel knows by its full path
+// (the plug-ins' own libraries are found through their link map instead); it lies in a
+// build folder, so only the user's folder is searched.
+TEST_F (MeterFrameSetsTest, TheRunningBinaryIsThisProgramAndOnlyTheUsersFolderIsSearched)
+{
+    const auto binary = MeterFrameFolders::runningBinary();
+    EXPECT_EQ (binary, juce::File::getSpecialLocation (juce::File::hostApplicationPath));
+    EXPECT_TRUE (binary.existsAsFile()) << binary.getFullPathName();
+    EXPECT_EQ (MeterFrameFolders::searchedRoots(), juce::Array<juce::File> { MeterFrameFolders::userRoot() });
+}
+
+// Each set comes from the first folder that holds it (its 0001.png), the user's before the
+// installed one; a missing or damaged installed folder costs the meter, never a hang.
+TEST_F (MeterFrameSetsTest, EachSetComesFromTheFirstFolderThatHoldsIt)
+{
+    enum class From
+    {
+        user,
+        installed,
+        nowhere
+    };
+
+    struct Expected
+    {
+        From folder; // where the set is read from (nowhere: the user's, which lacks it)
+        From drawn;  // whose frame the meter shows (nowhere: none)
+    };
+
+    using Make = std::function<void (const juce::File& user, const juce::File& installed)>;
+
+    const auto writeSet = [] (const juce::File& root, const char* set, bool fromUser)
+    {
+        const auto lit = juce::String (set) == "VUOn";
+        edtest::writeSolidFrame (root.getChildFile (set), 0, 758, 540, edtest::frameColour (fromUser ? 0 : 100, lit));
+    };
+
+    const auto writeAll = [writeSet] (const juce::File& root, bool fromUser)
+    {
+        writeSet (root, "VUOn", fromUser);
+        writeSet (root, "VUOff", fromUser);
+    };
+
+    struct Case
+    {
+        const char* name;
+        Make make;
+        Expected lit, unlit;
+    };
+
+    const Case cases[] {
+        { "both folders hold both sets", [=] (auto& u, auto& i)
+          { writeAll (u, true); writeAll (i, false); },
+          { From::user, From::user },
+          { From::user, From::user } },
+        { "only the installed folder holds them", [=] (auto&, auto& i)
+          { writeAll (i, false); },
+          { From::installed, From::installed },
+          { From::installed, From::installed } },
+        { "the user holds only the lit set", [=] (auto& u, auto& i)
+          { writeSet (u, "VUOn", true); writeAll (i, false); },
+          { From::user, From::user },
+          { From::installed, From::installed } },
+        { "the user holds only the lit set, the installed folder only the unlit", [=] (auto& u, auto& i)
+          { writeSet (u, "VUOn", true); writeSet (i, "VUOff", false); },
+          { From::user, From::user },
+          { From::installed, From::installed } },
+        { "the user's set folders are empty", [=] (auto& u, auto& i)
+          { u.getChildFile ("VUOn").createDirectory(); u.getChildFile ("VUOff").createDirectory(); writeAll (i, false); },
+          { From::installed, From::installed },
+          { From::installed, From::installed } },
+        { "the user's set folders are files", [=] (auto& u, auto& i)
+          { u.createDirectory(); u.getChildFile ("VUOn").replaceWithText ("x"); u.getChildFile ("VUOff").replaceWithText ("x"); writeAll (i, false); },
+          { From::installed, From::installed },
+          { From::installed, From::installed } },
+        { "no folder holds them", [] (auto&, auto&) {}, { From::nowhere, From::nowhere }, { From::nowhere, From::nowhere } },
+        { "the installed folder is missing", [] (auto&, auto& i)
+          { i.deleteRecursively(); },
+          { From::nowhere, From::nowhere },
+          { From::nowhere, From::nowhere } },
+        { "the installed folder is a file", [] (auto&, auto& i)
+          { i.deleteRecursively(); i.replaceWithText ("not a folder"); },
+          { From::nowhere, From::nowhere },
+          { From::nowhere, From::nowhere } },
+        { "the installed lit set is a FIFO", [=] (auto&, auto& i)
+          { writeSet (i, "VUOff", false); ASSERT_EQ (::mkfifo (i.getChildFile ("VUOn").getFullPathName().toRawUTF8(), 0600), 0); },
+          { From::nowhere, From::nowhere },
+          { From::installed, From::installed } },
+        { "the installed lit frame is damaged", [=] (auto&, auto& i)
+          { writeAll (i, false); i.getChildFile ("VUOn/0001.png").replaceWithText ("\x89PNG\r\n\x1a\n damaged"); },
+          { From::installed, From::nowhere },
+          { From::installed, From::installed } },
+        { "the installed lit frame is a FIFO", [=] (auto&, auto& i)
+          { writeSet (i, "VUOff", false); i.getChildFile ("VUOn").createDirectory(); ASSERT_EQ (::mkfifo (i.getChildFile ("VUOn/0001.png").getFullPathName().toRawUTF8(), 0600), 0); },
+          { From::installed, From::nowhere },
+          { From::installed, From::installed } },
+        { "the installed lit frame is larger than the largest meter", [=] (auto&, auto& i)
+          { writeAll (i, false); edtest::writeSolidFrame (i.getChildFile ("VUOn"), 0, 2000, 2000, juce::Colours::red); },
+          { From::installed, From::nowhere },
+          { From::installed, From::installed } },
+        { "the user's lit frame is damaged: the user's folder still comes first", [=] (auto& u, auto& i)
+          { writeSet (u, "VUOn", true); u.getChildFile ("VUOn/0001.png").replaceWithText ("damaged"); writeAll (i, false); },
+          { From::user, From::nowhere },
+          { From::installed, From::installed } },
+    };
+
+    const PanelScale scale (942, 948);
+    const auto meter = MeterFrameSets::meterArea (scale);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        edtest::TemporaryFolder user, installed;
+        c.make (user.folder, installed.folder);
+
+        MeterFrameSets sets ({ user.folder, installed.folder });
+
+        for (const auto bypassed : { false, true })
+        {
+            const auto set = juce::String (bypassed ? "VUOff" : "VUOn");
+            const auto& expected = bypassed ? c.unlit : c.lit;
+            const auto folderRoot = expected.folder == From::installed ? installed.folder : user.folder;
+            EXPECT_EQ (sets.active (bypassed).getFolder(), folderRoot.getChildFile (set)) << set;
+
+            sets.update (bypassed, 0, scale);
+            juce::Image picture (juce::Image::ARGB, 942, 948, true);
+            {
+                juce::Graphics g (picture);
+                sets.draw (g, bypassed, 0, scale);
+            }
+
+            const auto shown = picture.getPixelAt (meter.getCentreX(), meter.getCentreY());
+
+            if (expected.drawn == From::nowhere)
+            {
+                EXPECT_EQ (shown.getAlpha(), 0) << set << " shows " << shown.toString();
+            }
+            else
+            {
+                EXPECT_EQ (shown, edtest::frameColour (expected.drawn == From::user ? 0 : 100, ! bypassed)) << set;
+            }
+        }
+    }
 }
