@@ -12,4 +12,4 @@ add_executable (ambrel_editor_bench "${CMAKE_CURRENT_LIST_DIR}/EditorBench.cpp")
 # It sets up editors with the editor tests' helpers (which report through GoogleTest).
 target_include_directories (ambrel_editor_bench PRIVATE "${CMAKE_CURRENT_LIST_DIR}/../tests/editor")
 # The meter frames are drawn by the artwork generator's painter.
-target_link_libraries (ambrel_editor_bench PRIVATE ambrel_artwork_painter ambrel_shared ambrel_editor_test_access benchmark::benchmark GTest::gtest)
+target_link_libraries (ambrel_editor_bench PRIVATE ambrel_artwork_painter ambrel_shared ambrel_editor_test_access ambrel_test_support benchmark::benchmark GTest::gtest)
