@@ -118,9 +118,18 @@ void writeMeterFrames (const art::Fonts& fonts, const juce::File& directory)
                 error = "cannot write " + frameFile (folder, i).getFullPathName();
     };
 
+    const auto litFolder = directory.getChildFile (panel::meterLitFolder);
+    const auto unlitFolder = directory.getChildFile (panel::meterUnlitFolder);
+
+    // Both folders are made before the threads start: two threads making the same missing
+    // parent folder at once both try to create it, and the one that comes second fails.
+    for (const auto& folder : { litFolder, unlitFolder })
+        if (const auto made = folder.createDirectory(); made.failed())
+            throw Failure { "cannot create " + folder.getFullPathName() + ": " + made.getErrorMessage() };
+
     juce::String litError, unlitError;
-    std::thread unlitThread (writeSet, std::cref (unlitPainter), directory.getChildFile (panel::meterUnlitFolder), std::ref (unlitError));
-    writeSet (litPainter, directory.getChildFile (panel::meterLitFolder), litError);
+    std::thread unlitThread (writeSet, std::cref (unlitPainter), unlitFolder, std::ref (unlitError));
+    writeSet (litPainter, litFolder, litError);
     unlitThread.join();
 
     if (litError.isNotEmpty() || unlitError.isNotEmpty())
