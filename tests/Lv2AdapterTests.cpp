@@ -301,7 +301,7 @@ TEST (Lv2State, ADamagedStateTextIsRefusedAndChangesNothing)
 {
     const auto key = ambrel::lv2::Plugin::stateKey().toStdString();
 
-    for (const std::string text : { "-1.VMjLgHQ", "4000000000.VMjLgHQ", "2000000000.VMjLgHQ", "99.abc", "", ".", "12", "x1.VMjLgHQ" })
+    for (const std::string text : { "-1.VMjLgHQ", "4000000000.VMjLgHQ", "2000000000.VMjLgHQ", "99.abc", "", ".", "12", "x1.VMjLgHQ", "5.VMjL\xc3\xa9", "5.VMjLgH\xf0" })
     {
         test::Lv2AdapterHost host;
         test::setText (host.processor(), "gain", "+7");

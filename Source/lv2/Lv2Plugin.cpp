@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace ambrel::lv2
 {
@@ -270,7 +271,17 @@ LV2_State_Status Plugin::retrieve (LV2_State_Retrieve_Function retrieveFunction,
     // The host's size counts the closing zero; the text ends at it or at the size.
     const auto* text = static_cast<const char*> (data);
     const auto length = (size_t) (std::find (text, text + size, '\0') - text);
-    const auto block = StateText::decodeStateText (juce::String (juce::CharPointer_UTF8 (text), length));
+
+    // A saved state is plain ASCII (a decimal length, a dot, base-64 digits). Any other byte
+    // is refused before JUCE's UTF-8 reader sees it: a multi-byte lead byte at the end of a
+    // text with no closing zero would send that reader past the host's buffer.
+    const auto isAscii = [] (char c)
+    { return (unsigned char) c < 0x80; };
+
+    if (length > (size_t) std::numeric_limits<int>::max() || ! std::all_of (text, text + length, isAscii))
+        return LV2_STATE_ERR_UNKNOWN;
+
+    const auto block = StateText::decodeStateText (juce::String::fromUTF8 (text, (int) length));
 
     if (! block.has_value())
         return LV2_STATE_ERR_UNKNOWN;
