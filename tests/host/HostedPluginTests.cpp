@@ -191,9 +191,10 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values (host::Format
     such as a host's automation may write), save, other random values, restore, and every
     parameter read back from the host's side must be what was saved.
 
-    Through LV2 only: JUCE's VST3 host reads a parameter back from a cache of its own, which
-    keeps a switch's 0.3185 as the host wrote it, while the plug-in acts on (and saves) 0;
-    the plug-in's side snaps (see ParameterTests), the host's cache does not. */
+    JUCE's VST3 host reads a parameter back from a cache of what it wrote, which keeps a
+    switch's 0.3185 as written while the plug-in acts on (and saves) 0: the plug-in's side
+    snaps (see ParameterTests), the host's cache does not. So through VST3 the switches are
+    written at their two steps, as VST3 hosts write them; through LV2 at any value. */
 class StateRestoredAsValidatorsTestIt : public ::testing::TestWithParam<std::tuple<host::Format, int>>
 {
 };
@@ -209,7 +210,12 @@ TEST_P (StateRestoredAsValidatorsTestIt, GivesBackEveryValueTheHostSaved)
     const auto setRandomValues = [&]
     {
         for (const auto& expected : host::expectedParameters)
-            host::findParameter (*plugin, expected.name)->setValueNotifyingHost (random.nextFloat());
+        {
+            auto* parameter = host::findParameter (*plugin, expected.name);
+            const auto value = random.nextFloat();
+            const bool writtenAtItsSteps = format == host::Format::vst3 && parameter->getNumSteps() == 2;
+            parameter->setValueNotifyingHost (writtenAtItsSteps ? std::round (value) : value);
+        }
 
         processSilentBlock (*plugin);
     };
@@ -239,7 +245,7 @@ TEST_P (StateRestoredAsValidatorsTestIt, GivesBackEveryValueTheHostSaved)
 
 INSTANTIATE_TEST_SUITE_P (Seeds,
                           StateRestoredAsValidatorsTestIt,
-                          ::testing::Combine (::testing::Values (host::Format::lv2), ::testing::Values (1, 7, 42, 3185, 20240611, 99991)),
+                          ::testing::Combine (::testing::Values (host::Format::vst3, host::Format::lv2), ::testing::Values (1, 7, 42, 3185, 20240611, 99991)),
                           [] (const auto& seedInfo)
                           { return host::formatName (std::get<0> (seedInfo.param)).toStdString() + "_seed" + std::to_string (std::get<1> (seedInfo.param)); });
 
