@@ -1,3 +1,4 @@
+// The factory presets' one table, and applying a preset to a processor.
 #pragma once
 
 #include "ParameterTable.h"

@@ -1,3 +1,4 @@
+// What the fuzz targets share: JUCE's message manager and one processor for the whole run.
 #pragma once
 
 #include "FuzzTarget.h"

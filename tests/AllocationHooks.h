@@ -1,3 +1,4 @@
+// The entry point every allocation hook calls, for counting allocations in the tests.
 #pragma once
 
 /** The one entry the allocation hooks call: MallocHooks.cpp in the plain build, which

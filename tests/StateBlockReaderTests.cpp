@@ -1,3 +1,4 @@
+// The state block's own XML reader against JUCE's parser, on good, damaged and hostile text.
 #include "state/StateBlockReader.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Running Ardour's headless Lua tool in a private folder, and the scanner that fills its VST3 cache.
 #include "ArdourLua.h"
 
 namespace ardour

@@ -1,3 +1,4 @@
+// Running Debian's Ardour 7 headless, through its Lua session tool.
 #pragma once
 
 #include <juce_core/juce_core.h>

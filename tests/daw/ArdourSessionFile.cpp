@@ -1,3 +1,4 @@
+// Editing a saved Ardour session file to put an audio file on a track.
 #include "ArdourSessionFile.h"
 
 namespace ardour

@@ -1,3 +1,4 @@
+// Putting an audio file on a track of a saved Ardour session, by editing its file.
 #pragma once
 
 #include <juce_core/juce_core.h>

@@ -1,3 +1,4 @@
+// Meter frame files on disk: the PNG reader's limits, and damaged, oversized or missing files.
 #include "EditorTestSupport.h"
 #include "ui/FrameFileReader.h"
 

@@ -1,3 +1,4 @@
+// The host-behaviour tests' signals, host habits and the check every output must pass.
 #include "HostBehaviour.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Signals and host habits for the host-behaviour tests, and their output check.
 #pragma once
 
 #include "HostedPlugin.h"

@@ -1,3 +1,4 @@
+// A small LV2 host on lilv: the world, the URID map, and one instance with every port connected.
 #include "Lv2Host.h"
 
 #include <lv2/atom/util.h>

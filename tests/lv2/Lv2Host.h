@@ -1,3 +1,4 @@
+// A small LV2 host on lilv that drives the built bundle the way Linux LV2 hosts do.
 #pragma once
 
 #include <lilv/lilv.h>

@@ -1,3 +1,4 @@
+// Stereo test signals as plain vectors for the LV2 host tests, and their comparison.
 #pragma once
 
 #include <algorithm>

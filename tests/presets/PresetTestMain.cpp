@@ -1,3 +1,4 @@
+// The preset tests' entry point, with JUCE's message manager running.
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 

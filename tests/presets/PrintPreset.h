@@ -1,3 +1,4 @@
+// Names a factory preset in GoogleTest's output.
 #pragma once
 
 #include "Presets.h"

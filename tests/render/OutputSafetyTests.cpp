@@ -1,3 +1,4 @@
+// The renderer's outputs: written in full or not at all, and inputs that promise more than they hold.
 #include "RenderBinary.h"
 
 #include <fcntl.h>

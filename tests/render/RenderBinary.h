@@ -1,3 +1,4 @@
+// Running the ambrel-render binary this build made, as a user would.
 #pragma once
 
 #include "RenderTestUtils.h"

@@ -1,3 +1,4 @@
+// Reading the heap in use and the resident size, from glibc or from the sanitizer's allocator.
 #include "MemoryUsage.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// What the process holds in memory, for telling a flat memory curve from a growing one.
 #pragma once
 
 #include <cstddef>

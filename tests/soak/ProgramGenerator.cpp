@@ -1,3 +1,4 @@
+// Endless, repeatable programme material for the soak, section by section.
 #include "ProgramGenerator.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Endless, repeatable stereo programme material for long runs.
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -1,3 +1,4 @@
+// The soak's entry point: its length and seed from the command line.
 #include "SoakSettings.h"
 
 #include <gtest/gtest.h>

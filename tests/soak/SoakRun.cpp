@@ -1,3 +1,4 @@
+// One long offline run of programme through the processor, driven as a host drives a long session.
 #include "SoakRun.h"
 
 #include "AllocationCounter.h"

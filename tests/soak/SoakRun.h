@@ -1,3 +1,4 @@
+// A long offline run of programme through the processor, and what it measured.
 #pragma once
 
 #include <juce_core/juce_core.h>

@@ -1,3 +1,4 @@
+// The soak's length and seed, as the command line set them.
 #pragma once
 
 #include <cstdint>

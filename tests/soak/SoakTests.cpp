@@ -1,3 +1,4 @@
+// The soak: output finite and bounded, memory flat and no allocation on the audio thread over a long run.
 #include "SoakRun.h"
 #include "SoakSettings.h"
 

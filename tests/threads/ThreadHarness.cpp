@@ -1,3 +1,4 @@
+// The audio, host and message threads a host runs around one instance, for ThreadSanitizer.
 #include "ThreadHarness.h"
 
 #include "AllocationCounter.h"

@@ -1,3 +1,4 @@
+// The threads a host runs around one plug-in instance, for ThreadSanitizer to watch.
 #pragma once
 
 #include "PluginProcessor.h"

@@ -1,3 +1,4 @@
+// The state block a preset file carries, and writing a file in one piece.
 #include "PresetFiles.h"
 
 #include <PluginProcessor.h>

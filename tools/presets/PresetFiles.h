@@ -1,3 +1,4 @@
+// What the LV2 and VST3 preset writers share.
 #pragma once
 
 #include <Presets.h>

@@ -1,3 +1,4 @@
+// Writing the factory presets as .vstpreset files in the VST3 SDK's container.
 #include "Vst3Presets.h"
 
 namespace vst3presets

@@ -1,3 +1,4 @@
+// The factory presets as VST3 keeps them: one .vstpreset file each.
 #pragma once
 
 #include "PresetFiles.h"

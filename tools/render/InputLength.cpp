@@ -1,3 +1,4 @@
+// How many frames an input file really holds, whatever its header promises.
 #include "InputLength.h"
 
 #if __has_include(<FLAC/stream_decoder.h>)

@@ -1,3 +1,4 @@
+// Finding how many frames an input file really holds, whatever its header promises.
 #pragma once
 
 #include <juce_audio_formats/juce_audio_formats.h>

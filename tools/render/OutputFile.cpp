@@ -1,3 +1,4 @@
+// Writing the renderer's outputs safely: a temporary file renamed into place, never over an input.
 #include "OutputFile.h"
 #include "RenderOptions.h"
 

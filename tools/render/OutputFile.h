@@ -1,3 +1,4 @@
+// Writing the renderer's outputs safely, and telling whether two paths name one file.
 #pragma once
 
 #include <juce_core/juce_core.h>
