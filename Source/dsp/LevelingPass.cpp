@@ -3,6 +3,9 @@
 
 #include "simd/LevelingKernels.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace LevelingPass
 {
 namespace
@@ -36,8 +39,19 @@ namespace
     }
 
     // Chosen while the library loads, so the audio thread never waits for it.
-    const Build chosenBuild = supportedBuilds().front();
+    const Build chosenBuild = chooseBuild (std::getenv ("AMBREL_LEVELING_BUILD"));
 } // namespace
+
+Build chooseBuild (const char* requested)
+{
+    const auto builds = supportedBuilds();
+
+    for (const auto& build : builds)
+        if (requested != nullptr && std::strcmp (build.name, requested) == 0)
+            return build;
+
+    return builds.front();
+}
 
 float run (float* left, float* right, int numSamples, State& state, const Settings& settings) noexcept
 {

@@ -49,8 +49,14 @@ struct Build
     Function run;
 };
 
-/** The build run() uses, chosen once when the library loads: the widest available. */
+/** The build run() uses, chosen once when the library loads: the widest available, or
+    the one the environment variable AMBREL_LEVELING_BUILD names (see chooseBuild). */
 Build activeBuild() noexcept;
+
+/** The available build called `requested` ("SSE2", say), so that a narrower build can be
+    measured in a host on a processor that has wider ones; the widest available when there
+    is no such build or `requested` is null. */
+Build chooseBuild (const char* requested);
 
 /** Every build this processor can run, widest first: for the tests and benchmarks. */
 std::vector<Build> availableBuilds();

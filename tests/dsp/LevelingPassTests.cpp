@@ -283,6 +283,17 @@ TEST (LevelingPass, TheActiveBuildIsTheWidestAvailable)
     std::cout << "[ build    ] active: " << LevelingPass::activeBuild().name << "\n";
 }
 
+TEST (LevelingPass, ABuildAskedForByNameIsChosenOnlyWhereTheProcessorRunsIt)
+{
+    const auto builds = LevelingPass::availableBuilds();
+
+    for (const auto& build : builds)
+        EXPECT_EQ (LevelingPass::chooseBuild (build.name).run, build.run) << build.name;
+
+    for (const char* unavailable : { (const char*) nullptr, "", "sse2", "AVX-1024", "SSE2 " })
+        EXPECT_EQ (LevelingPass::chooseBuild (unavailable).run, builds.front().run) << (unavailable != nullptr ? unavailable : "(null)");
+}
+
 TEST (LevelingPass, TheProcessorAgreesWithTheReferenceThroughFadesAtEveryBlockSize)
 {
     // The same host session on two processors, one running the reference: bypass switched
