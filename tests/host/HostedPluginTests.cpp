@@ -201,11 +201,12 @@ class StateRestoredAsValidatorsTestIt : public ::testing::TestWithParam<std::tup
 
 TEST_P (StateRestoredAsValidatorsTestIt, GivesBackEveryValueTheHostSaved)
 {
-    const auto [format, seed] = GetParam();
+    // Named, not bound as a structured binding: the lambda below captures it.
+    const auto format = std::get<0> (GetParam());
     auto plugin = host::load (format, sampleRate, blockSize);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (sampleRate, blockSize);
-    juce::Random random (seed);
+    juce::Random random (std::get<1> (GetParam()));
 
     const auto setRandomValues = [&]
     {
