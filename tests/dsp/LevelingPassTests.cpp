@@ -2,6 +2,7 @@
 #include "../TestHelpers.h"
 #include "dsp/Leveler.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 
@@ -274,12 +275,14 @@ TEST (LevelingPass, BelowTheKneeAtRestTheGainIsExactlyOne)
     EXPECT_EQ (fast.blockReductions.back(), 0.0f);
 }
 
-TEST (LevelingPass, TheActiveBuildIsTheWidestAvailable)
+TEST (LevelingPass, TheActiveBuildIsTheWidestAvailableUnlessTheEnvironmentNamesAnother)
 {
     const auto builds = LevelingPass::availableBuilds();
     ASSERT_FALSE (builds.empty());
-    EXPECT_STREQ (LevelingPass::activeBuild().name, builds.front().name);
-    EXPECT_EQ (LevelingPass::activeBuild().run, builds.front().run);
+    const auto* requested = std::getenv ("AMBREL_LEVELING_BUILD");
+    const auto expected = requested != nullptr ? LevelingPass::chooseBuild (requested) : builds.front();
+    EXPECT_STREQ (LevelingPass::activeBuild().name, expected.name);
+    EXPECT_EQ (LevelingPass::activeBuild().run, expected.run);
     std::cout << "[ build    ] active: " << LevelingPass::activeBuild().name << "\n";
 }
 
