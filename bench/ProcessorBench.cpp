@@ -10,7 +10,8 @@
 //   baselineCopy/<mono|stereo>/<block>   copying the block in, which every run above does too
 //   lv2Run/leveling/48000/stereo/<64|512>   the LV2 adapter's run() around processBlock, on
 //                the leveling scene: beyond processBlock/leveling at the same size, the
-//                adapter's own cost
+//                adapter's own cost (the VST3 adapter's is ambrel_vst3_bench's, Vst3Bench.cpp: it
+//                loads the built plug-in, so it is a program of its own)
 //   levelingPass/<form>/<scene>/48000/<mono|stereo>/512
 //                the leveling pass alone (Leveler): the scalar reference against the
 //                fast form in each vector build this processor can run (the widest is

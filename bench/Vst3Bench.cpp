@@ -45,7 +45,7 @@ public:
 
         if (handle == nullptr)
         {
-            error = "cannot open " + file.getFullPathName() + ": " + juce::String (dlerror());
+            error = juce::String (dlerror()); // names the file and why
             return;
         }
 
@@ -153,9 +153,10 @@ public:
     }
 };
 
-/** A DAW's parameter-change list on a block where nothing is automated: empty going in, and
-    coming out it takes no points (a DAW would read them off after the block; nothing the
-    plug-in reports here changes what is timed). */
+/** A DAW's parameter-change lists on a block where nothing is automated: empty going in,
+    and taking no points coming out. In the timed blocks no parameter moves, so the plug-in
+    has nothing to report; JUCE's adapter still looks for changes, as it does whenever a host
+    passes the list, and that look is part of its cost. */
 class NoParameterChanges final : public Uncounted<Vst::IParameterChanges>
 {
 public:
