@@ -12,8 +12,9 @@
 // of the scene, so both sides level the same audio with the same settings.
 //
 // The module is the build's (Ambrel_VST3); AMBREL_VST3_BUNDLE names another bundle, as for
-// the host tests. Measured in Release:
-//   build/release/bench/ambrel_vst3_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// the host tests. Measured in Release (figures, and where the adapter's time goes, in
+// docs/PERFORMANCE.md):
+//   build/release/bench/ambrel_vst3_bench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 #include "JuceBenchmarkMain.h"
 #include "ProcessorScenes.h"
