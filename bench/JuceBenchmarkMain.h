@@ -5,13 +5,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 /** Starts JUCE, registers the benchmarks that need it running (if any), and runs the
     benchmarks that the command line asks for. */
-inline int runJuceBenchmarks (int argc, char** argv, void (*registerBenchmarks)() = nullptr)
+inline int runJuceBenchmarks (int argc, char** argv, const std::function<void()>& registerBenchmarks = {})
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    if (registerBenchmarks != nullptr)
+    if (registerBenchmarks)
         registerBenchmarks();
 
     benchmark::Initialize (&argc, argv);

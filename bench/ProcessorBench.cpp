@@ -10,7 +10,8 @@
 //   baselineCopy/<mono|stereo>/<block>   copying the block in, which every run above does too
 //   lv2Run/leveling/48000/stereo/<64|512>   the LV2 adapter's run() around processBlock, on
 //                the leveling scene: beyond processBlock/leveling at the same size, the
-//                adapter's own cost
+//                adapter's own cost (the VST3 adapter's is ambrel_vst3_bench's, Vst3Bench.cpp: it
+//                loads the built plug-in, so it is a program of its own)
 //   levelingPass/<form>/<scene>/48000/<mono|stereo>/512
 //                the leveling pass alone (Leveler): the scalar reference against the
 //                fast form in each vector build this processor can run (the widest is
@@ -21,165 +22,14 @@
 
 #include "../tests/Lv2AdapterHost.h"
 #include "JuceBenchmarkMain.h"
-#include "PluginProcessor.h"
+#include "ProcessorScenes.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
 namespace
 {
-enum class Scene
-{
-    leveling,
-    quiet,
-    fading,
-    bypassed
-};
-
-const char* nameOf (Scene scene)
-{
-    switch (scene)
-    {
-        case Scene::leveling:
-            return "leveling";
-        case Scene::quiet:
-            return "quiet";
-        case Scene::fading:
-            return "fading";
-        case Scene::bypassed:
-            return "bypassed";
-    }
-
-    return "";
-}
-
-/** Two seconds of a program-like signal with peaks near `peak`, played in a loop, so the
-    detector sees moving material rather than one block over and over. */
-class ProgramSignal
-{
-public:
-    ProgramSignal (double rate, float peak)
-        : buffer (2, (int) (rate * 2.0))
-    {
-        juce::Random random (7);
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            const auto t = (double) i / rate;
-            const auto swell = 0.55 + 0.45 * std::sin (juce::MathConstants<double>::twoPi * 2.5 * t);
-            const auto chord = 0.5 * std::sin (juce::MathConstants<double>::twoPi * 110.0 * t)
-                               + 0.3 * std::sin (juce::MathConstants<double>::twoPi * 277.2 * t);
-            const auto noise = 0.2 * (random.nextDouble() - 0.5);
-            buffer.setSample (0, i, (float) (peak * (swell * chord + noise)));
-            buffer.setSample (1, i, (float) (peak * (swell * 0.8 * chord - noise)));
-        }
-    }
-
-    /** Copies the next block of the loop into block. */
-    void next (juce::AudioBuffer<float>& block)
-    {
-        const auto n = block.getNumSamples();
-
-        if (position + n > buffer.getNumSamples())
-            position = 0;
-
-        for (int ch = 0; ch < block.getNumChannels(); ++ch)
-            block.copyFrom (ch, 0, buffer, ch, position, n);
-
-        position += n;
-    }
-
-private:
-    juce::AudioBuffer<float> buffer;
-    int position = 0;
-};
-
-struct Setting
-{
-    Scene scene;
-    double rate;
-    int channels;
-    int block;
-};
-
-void reportRealtimeFactor (benchmark::State& state, const Setting& s)
-{
-    state.SetItemsProcessed (state.iterations() * s.block);
-    state.counters["x_realtime"] = benchmark::Counter ((double) state.iterations() * s.block / s.rate, benchmark::Counter::kIsRate);
-}
-
-std::unique_ptr<TallowAudioProcessor> preparedProcessor (const Setting& s)
-{
-    auto p = std::make_unique<TallowAudioProcessor>();
-    const auto set = s.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    p->setBusesLayout (layout);
-    p->setRateAndBufferSizeDetails (s.rate, s.block);
-
-    auto setText = [&p] (const char* id, const char* text)
-    {
-        auto* param = p->parameters.getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (param->getValueForText (text)));
-    };
-
-    setText ("peakReduction", "-30");
-    setText ("gain", "0");
-    setText ("bypass", s.scene == Scene::bypassed ? "On" : "Off");
-    p->prepareToPlay (s.rate, s.block);
-    return p;
-}
-
-/** Flips the bypass whenever the last fade has had time to finish, so that a fade runs
-    through every block. */
-class FadeKeeper
-{
-public:
-    FadeKeeper (TallowAudioProcessor& p, double rate)
-        : bypass (*p.parameters.getParameter ("bypass"))
-        , fadeLength (juce::jmax (32, juce::roundToInt (rate * 0.008)))
-    {
-    }
-
-    void beforeBlock (int blockSize)
-    {
-        if (sinceFlip >= fadeLength)
-        {
-            bypass.setValueNotifyingHost (bypass.getValue() < 0.5f ? 1.0f : 0.0f);
-            sinceFlip = 0;
-        }
-
-        sinceFlip += blockSize;
-    }
-
-private:
-    juce::RangedAudioParameter& bypass;
-    int fadeLength;
-    int sinceFlip = 1 << 30;
-};
-
-void processBlock (benchmark::State& state, Setting s)
-{
-    auto p = preparedProcessor (s);
-    ProgramSignal signal (s.rate, s.scene == Scene::quiet ? 0.01f : 1.0f);
-    FadeKeeper fades (*p, s.rate);
-    juce::AudioBuffer<float> buffer (s.channels, s.block);
-    juce::MidiBuffer midi;
-
-    for (auto _ : state)
-    {
-        signal.next (buffer);
-
-        if (s.scene == Scene::fading)
-            fades.beforeBlock (s.block);
-
-        p->processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    reportRealtimeFactor (state, s);
-}
+using namespace bench;
 
 /** The fast form in one of its builds, or (with no build) the scalar reference. */
 void levelingPass (benchmark::State& state, Setting s, LevelingPass::Function build)
@@ -233,13 +83,7 @@ void lv2Run (benchmark::State& state, Setting s)
 
     // After the first run has taken the ports' defaults, the settings of processBlock's
     // bench; the ports do not change again, so no run overrides them.
-    auto& p = host.processor();
-
-    for (auto [id, text] : { std::pair { "peakReduction", "-30" }, { "gain", "0" }, { "bypass", "Off" } })
-    {
-        auto* param = p.parameters.getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (param->getValueForText (text)));
-    }
+    applySceneSettings (host.processor(), s.scene);
 
     ProgramSignal signal (s.rate, 1.0f);
     juce::AudioBuffer<float> buffer (2, s.block);
@@ -256,8 +100,6 @@ void lv2Run (benchmark::State& state, Setting s)
 
     reportRealtimeFactor (state, s);
 }
-
-juce::String layoutName (int channels) { return channels == 1 ? "mono" : "stereo"; }
 
 void registerAll()
 {
@@ -281,17 +123,19 @@ void registerAll()
                                               pass.run);
 
     for (auto block : { 64, 512 })
-        benchmark::RegisterBenchmark (("lv2Run/leveling/48000/stereo/" + juce::String (block)).toRawUTF8(),
-                                      lv2Run,
-                                      Setting { Scene::leveling, 48000.0, 2, block });
+    {
+        const Setting s { Scene::leveling, 48000.0, 2, block };
+        benchmark::RegisterBenchmark (benchmarkName ("lv2Run", s).c_str(), lv2Run, s);
+    }
 
     for (auto scene : { Scene::leveling, Scene::quiet, Scene::fading, Scene::bypassed })
         for (auto rate : { 44100.0, 48000.0, 96000.0 })
             for (auto channels : { 1, 2 })
                 for (auto block : blocks)
-                    benchmark::RegisterBenchmark (("processBlock/" + juce::String (nameOf (scene)) + "/" + juce::String ((int) rate) + "/" + layoutName (channels) + "/" + juce::String (block)).toRawUTF8(),
-                                                  processBlock,
-                                                  Setting { scene, rate, channels, block });
+                {
+                    const Setting s { scene, rate, channels, block };
+                    benchmark::RegisterBenchmark (benchmarkName ("processBlock", s).c_str(), processBlock, s);
+                }
 }
 } // namespace
 
