@@ -23,9 +23,9 @@
 #include "FramePng.h"
 #include "PixmanResampler.h"
 #include "PluginEditor.h"
-#include "ui/FrameFileReader.h"
-#include "ui/ImageResampler.h"
-#include "ui/ShownFrame.h"
+#include "ui/meter/FrameFileReader.h"
+#include "ui/meter/ImageResampler.h"
+#include "ui/meter/ShownFrame.h"
 
 #include <benchmark/benchmark.h>
 #include <spng.h>

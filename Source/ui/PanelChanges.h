@@ -1,7 +1,7 @@
 // PanelChanges: what a paint of the panel reads, and which parts of the picture differ between two ticks.
 #pragma once
 
-#include "FrameChange.h"
+#include "meter/FrameChange.h"
 
 #include <array>
 

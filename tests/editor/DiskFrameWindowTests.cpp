@@ -1,7 +1,7 @@
 // DiskFrameWindow: frame file names, loading and scaling, the window of cached frames and eviction, and every unusable folder or file.
 #include "EditorTestSupport.h"
 
-#include "ui/ImageResampler.h"
+#include "ui/meter/ImageResampler.h"
 
 using Window = TallowAudioProcessorEditor::DiskFrameWindow;
 

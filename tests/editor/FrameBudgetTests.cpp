@@ -1,9 +1,9 @@
 // Meter frames far larger than the meter shows: the learnt frames keep to a budget, and a set of such frames keeps memory and ticks bounded while the meter still shows what it can.
 #include "EditorTestSupport.h"
 
-#include "ui/FrameFileReader.h"
-#include "ui/FrameLearner.h"
-#include "ui/MeterFrameSets.h"
+#include "ui/meter/FrameFileReader.h"
+#include "ui/meter/FrameLearner.h"
+#include "ui/meter/MeterFrameSets.h"
 
 #include <chrono>
 #include <fstream>

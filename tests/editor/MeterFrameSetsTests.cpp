@@ -1,6 +1,6 @@
 // MeterFrameSets and MeterFrameFolders: where the two frame sets are read from (the user's folder, then the installed one), which one is active, and the meter's place and size at each editor size.
 #include "EditorTestSupport.h"
-#include "ui/MeterFrameFolders.h"
+#include "ui/meter/MeterFrameFolders.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 // Moving the meter's image from frame to frame by rescaling only what differs: the resampling grid's reach, the frame deltas, learning a set's frames, and a long walk of frames that must each equal a whole rescale, with every changed pixel inside the area reported.
 #include "EditorTestSupport.h"
 
-#include "ui/FrameFileReader.h"
-#include "ui/ShownFrame.h"
+#include "ui/meter/FrameFileReader.h"
+#include "ui/meter/ShownFrame.h"
 
 using ambrel::ui::FrameChange;
 using ambrel::ui::FrameDelta;

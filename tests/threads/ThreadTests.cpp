@@ -5,9 +5,9 @@
 
 #include "ThreadHarness.h"
 #include "editor/EditorTestSupport.h"
-#include "ui/DiskFrameWindow.h"
-#include "ui/FrameFileReader.h"
-#include "ui/ImageResampler.h"
+#include "ui/meter/DiskFrameWindow.h"
+#include "ui/meter/FrameFileReader.h"
+#include "ui/meter/ImageResampler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // DiskFrameWindow: loading, scaling, windowing and evicting meter frames.
 #include "DiskFrameWindow.h"
 
+#include "../PanelLayout.h"
 #include "FrameFileReader.h"
 #include "ImageResampler.h"
-#include "PanelLayout.h"
 
 #include <algorithm>
 

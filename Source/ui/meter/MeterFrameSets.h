@@ -1,8 +1,8 @@
 // MeterFrameSets, the needle meter's lit and unlit frame sets, each from the first folder that holds it, and which of them shows.
 #pragma once
 
+#include "../PanelScale.h"
 #include "DiskFrameWindow.h"
-#include "PanelScale.h"
 
 namespace ambrel::ui
 {
