@@ -1,6 +1,34 @@
 // MeterFrameSets, the needle meter's lit and unlit frame sets, each from the first folder that holds it, and which of them shows.
 #pragma once
 
+/*  The meter's entry point: the editor talks to this class alone. One tick, from the
+    meter value to the pixels repainted:
+
+    1. Audio thread: the processor stores the block's gain reduction in meterReductionDb,
+       an atomic float.
+    2. Message thread, the editor's 33 ms timer: PanelAnimation moves the needle (meterDb)
+       towards that value with the meter's ballistics and names its frame, 0 to 200.
+    3. update() hands the frame and the meter's size on screen to the active set's
+       DiskFrameWindow, which tells its FrameLearner the frame wanted now.
+    4. The learner's own thread (low priority) reads each frame file once, FrameFileReader
+       checking it as untrusted input, and keeps it in LearntFrames as a FrameDelta: the
+       runs of pixels in which it differs from the first frame read. Each frame is
+       published with a release store, after its delta is written.
+    5. Back on the message thread, a learnt frame is shown by ShownFrame: its full-size
+       copy of the source trades the old frame's runs for the new one's, and ResampleGrid
+       (ImageResampler) scales again only the part of the one meter-sized image that those
+       runs reach, noting the rectangle whose pixels changed (FrameChange). A frame not
+       learnt yet is read, decoded and scaled whole on the message thread instead.
+    6. The editor reads cachedPixels() and lastChange(); PanelChanges compares them with
+       the previous tick's and asks the window to repaint that rectangle alone (the whole
+       meter when the image itself was replaced: another set, another size).
+    7. The paint that follows, on the message thread, draw()s the frame image unscaled at
+       the meter's place.
+
+    MeterFrameFolders finds the sets' folders; MeterFrameBounds.h bounds what frame files
+    and learnt frames may cost.
+*/
+
 #include "../PanelScale.h"
 #include "DiskFrameWindow.h"
 
