@@ -21,6 +21,7 @@
 
 #include "Artwork.h"
 #include "FramePng.h"
+#include "MeterTestAccess.h"
 #include "PixmanResampler.h"
 #include "PluginEditor.h"
 #include "ui/meter/FrameFileReader.h"
@@ -261,7 +262,7 @@ void learnFrame (benchmark::State& state, const FrameFolder* frames)
         }
 
         learnt->learn (next, ambrel::ui::FrameFileReader::read (frames->files[next]));
-        keptPixels += (double) learnt->getDelta (next).getNumPixels();
+        keptPixels += (double) MeterTestAccess::numPixels (learnt->getDelta (next));
         ++next;
     }
 

@@ -65,7 +65,7 @@ struct Setup
             Access::tick (*e);
 
         auto& frames = Access::meterFrames (*e);
-        (bypassed ? frames.vuOffFrames : frames.vuOnFrames).waitUntilFramesLearnt (60000);
+        MeterTestAccess::waitUntilFramesLearnt (MeterTestAccess::activeFrames (frames, bypassed), 60000);
 
         return e;
     }
@@ -109,10 +109,10 @@ void paintAsked (TallowAudioProcessorEditor& editor, juce::Image& screen, bool w
         return;
     }
 
-    if (changes.isEmpty())
+    if (edtest::isEmpty (changes))
         return;
 
-    juce::LowLevelGraphicsSoftwareRenderer context (screen, {}, changes.toRectangleList());
+    juce::LowLevelGraphicsSoftwareRenderer context (screen, {}, edtest::toRectangleList (changes));
     juce::Graphics g (context);
     editor.paintEntireComponent (g, true);
 }

@@ -53,8 +53,6 @@ public:
     /** The meter's rectangle in the editor, to the nearest pixel. */
     static juce::Rectangle<int> meterArea (PanelScale);
 
-    DiskFrameWindow& active (bool bypassed) { return bypassed ? vuOffFrames : vuOnFrames; }
-
     /** Keeps the active set at the given frame and the meter's size; the other is left as it is. */
     void update (bool bypassed, int frame, PanelScale);
 
@@ -67,6 +65,9 @@ public:
 
     /** Draws the active set's frame, if there is one. */
     void draw (juce::Graphics&, bool bypassed, int frame, PanelScale);
+
+private:
+    DiskFrameWindow& active (bool bypassed) { return bypassed ? vuOffFrames : vuOnFrames; }
 
     DiskFrameWindow vuOnFrames;
     DiskFrameWindow vuOffFrames;
