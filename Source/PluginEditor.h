@@ -4,12 +4,12 @@
 #include "PluginProcessor.h"
 #include "ui/FaceplateLayers.h"
 #include "ui/KnobStrip.h"
-#include "ui/MeterFrameSets.h"
 #include "ui/PanelAnimation.h"
 #include "ui/PanelChanges.h"
 #include "ui/PanelImages.h"
 #include "ui/PowerLamp.h"
 #include "ui/ToggleSwitchPicture.h"
+#include "ui/meter/MeterFrameSets.h"
 
 //==============================================================================
 /**
@@ -36,7 +36,7 @@ public:
     void buttonClicked (juce::Button*) override;
 
     //==============================================================================
-    /** The meter's frame cache (in Source/ui/DiskFrameWindow.h). */
+    /** The meter's frame cache (in Source/ui/meter/DiskFrameWindow.h). */
     using DiskFrameWindow = ambrel::ui::DiskFrameWindow;
 
 private:

@@ -21,11 +21,12 @@
 
 #include "Artwork.h"
 #include "FramePng.h"
+#include "MeterTestAccess.h"
 #include "PixmanResampler.h"
 #include "PluginEditor.h"
-#include "ui/FrameFileReader.h"
-#include "ui/ImageResampler.h"
-#include "ui/ShownFrame.h"
+#include "ui/meter/FrameFileReader.h"
+#include "ui/meter/ImageResampler.h"
+#include "ui/meter/ShownFrame.h"
 
 #include <benchmark/benchmark.h>
 #include <spng.h>
@@ -261,7 +262,7 @@ void learnFrame (benchmark::State& state, const FrameFolder* frames)
         }
 
         learnt->learn (next, ambrel::ui::FrameFileReader::read (frames->files[next]));
-        keptPixels += (double) learnt->getDelta (next).getNumPixels();
+        keptPixels += (double) MeterTestAccess::numPixels (learnt->getDelta (next));
         ++next;
     }
 

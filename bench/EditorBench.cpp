@@ -7,6 +7,7 @@
 //   EditorPaint                       one whole repaint alone, as a host's expose event asks
 //   DirectPaint                       the same layers with every image resampled at every paint
 //   FillAllBaseline                   one plain fill of a picture of the same size
+//   ResizeThenSweep                   a resize, then a second of ticks at the timer's pace
 //
 // Sizes 706 x 711 (default), 942 x 948 (the design size: frames need no scaling) and
 // 1884 x 1896 (largest). The needle is still (a steady reduction) or sweeping (a new
@@ -65,7 +66,7 @@ struct Setup
             Access::tick (*e);
 
         auto& frames = Access::meterFrames (*e);
-        (bypassed ? frames.vuOffFrames : frames.vuOnFrames).waitUntilFramesLearnt (60000);
+        MeterTestAccess::waitUntilFramesLearnt (MeterTestAccess::activeFrames (frames, bypassed), 60000);
 
         return e;
     }
@@ -109,10 +110,10 @@ void paintAsked (TallowAudioProcessorEditor& editor, juce::Image& screen, bool w
         return;
     }
 
-    if (changes.isEmpty())
+    if (edtest::isEmpty (changes))
         return;
 
-    juce::LowLevelGraphicsSoftwareRenderer context (screen, {}, changes.toRectangleList());
+    juce::LowLevelGraphicsSoftwareRenderer context (screen, {}, edtest::toRectangleList (changes));
     juce::Graphics g (context);
     editor.paintEntireComponent (g, true);
 }
@@ -199,6 +200,34 @@ void FillAllBaseline (benchmark::State& state)
     setSizeLabel (state);
 }
 
+/** A resize, then a second of the needle sweeping at the timer's own pace (33 ms a tick):
+    the ticks right after a resize, while the meter's frames may not yet be known at the
+    new size. Each iteration goes to the other of the default and the largest size. CPU
+    time is the message thread's alone, or with processCpu the whole process's, the
+    frame learner's thread included. */
+void resizeThenSweep (benchmark::State& state)
+{
+    auto editor = setup().open (706, 711, false);
+    auto& processor = *setup().processor;
+    juce::Image screen (juce::Image::ARGB, ambrel::panel::maximumWidth, ambrel::panel::maximumHeight, true);
+    int tick = 0;
+    bool largest = false;
+
+    for (auto _ : state)
+    {
+        largest = ! largest;
+        editor->setSize (largest ? ambrel::panel::maximumWidth : 706, largest ? ambrel::panel::maximumHeight : 711);
+
+        for (int i = 0; i < 30; ++i)
+        {
+            processor.meterReductionDb = reductionAt (tick++, true);
+            Access::tick (*editor);
+            paintAsked (*editor, screen, false);
+            juce::Thread::sleep (ambrel::ui::PanelAnimation::tickIntervalMs);
+        }
+    }
+}
+
 void sizes (benchmark::internal::Benchmark* b)
 {
     b->Args ({ 706, 711 })->Args ({ 942, 948 })->Args ({ 1884, 1896 })->Unit (benchmark::kMillisecond);
@@ -212,5 +241,7 @@ BENCHMARK (TickAndPaint_sweeping)->Apply (sizes);
 BENCHMARK (TickAndWholePaint_sweeping)->Apply (sizes);
 BENCHMARK (EditorPaint)->Apply (sizes);
 BENCHMARK (DirectPaint)->Apply (sizes);
+BENCHMARK (resizeThenSweep)->Name ("ResizeThenSweep/messageThreadCpu")->Iterations (8)->Unit (benchmark::kMillisecond);
+BENCHMARK (resizeThenSweep)->Name ("ResizeThenSweep/processCpu")->Iterations (8)->MeasureProcessCPUTime()->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -18,5 +18,6 @@ add_executable (ambrel_artwork_bench "${CMAKE_CURRENT_LIST_DIR}/ArtworkBench.cpp
 target_link_libraries (ambrel_artwork_bench PRIVATE
     ambrel_artwork_painter
     ambrel_shared
+    ambrel_editor_test_access
     PkgConfig::AMBREL_PIXMAN
     benchmark::benchmark)

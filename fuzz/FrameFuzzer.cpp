@@ -4,7 +4,7 @@
 
 #include "FuzzTarget.h"
 
-#include <ui/FrameFileReader.h>
+#include <ui/meter/FrameFileReader.h>
 
 #include <cstdint>
 #include <cstdlib>

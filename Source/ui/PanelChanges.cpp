@@ -30,16 +30,6 @@ void ChangedAreas::add (juce::Rectangle<int> area) noexcept
     areas[(size_t) (capacity - 1)] = areas[(size_t) (capacity - 1)].getUnion (area);
 }
 
-juce::RectangleList<int> ChangedAreas::toRectangleList() const
-{
-    juce::RectangleList<int> list;
-
-    for (const auto& area : *this)
-        list.add (area);
-
-    return list;
-}
-
 void findChanges (const PanelLook& before, const PanelLook& now, const PanelAreas& areas, ChangedAreas& changed)
 {
     // The faceplate's fade covers the whole panel; so does a new size.

@@ -1,7 +1,7 @@
 // PanelChanges: what a paint of the panel reads, and which parts of the picture differ between two ticks.
 #pragma once
 
-#include "FrameChange.h"
+#include "meter/FrameChange.h"
 
 #include <array>
 
@@ -50,12 +50,8 @@ public:
     void clear() noexcept { count = 0; }
     void add (juce::Rectangle<int> area) noexcept;
 
-    bool isEmpty() const noexcept { return count == 0; }
-    int size() const noexcept { return count; }
     const juce::Rectangle<int>* begin() const noexcept { return areas.data(); }
     const juce::Rectangle<int>* end() const noexcept { return areas.data() + count; }
-
-    juce::RectangleList<int> toRectangleList() const;
 
     // A tick changes at most the whole panel or: two flicker patches, the meter, the
     // lamp, three knobs, three pop-ups and two switches.

@@ -430,21 +430,21 @@ TEST_F (EditorTimer, EachTickKeepsTheActiveSetAtTheMeterSize)
     for (const auto& c : { Case { { 706, 711 }, { 568, 405 } }, Case { { 942, 948 }, { 758, 540 } }, Case { { 1884, 1896 }, { 1516, 1080 } } })
     {
         open (c.editorSize.x, c.editorSize.y);
-        auto& on = meterFrames().vuOnFrames;
-        auto& off = meterFrames().vuOffFrames;
-        EXPECT_EQ (on.getFolder(), vuOn);
-        EXPECT_EQ (off.getFolder(), vuOff);
+        auto& on = MeterTestAccess::litFrames (meterFrames());
+        auto& off = MeterTestAccess::unlitFrames (meterFrames());
+        EXPECT_EQ (MeterTestAccess::folder (on), vuOn);
+        EXPECT_EQ (MeterTestAccess::folder (off), vuOff);
 
         tick();
-        EXPECT_EQ (on.getCachedFrameIndices(), juce::Array<int> (0));
+        EXPECT_EQ (MeterTestAccess::cachedFrameIndices (on), juce::Array<int> (0));
         EXPECT_EQ (on.getCachedFrame (0).getBounds(), juce::Rectangle<int> ({}, c.frameSize));
-        EXPECT_TRUE (off.getCachedFrameIndices().isEmpty()) << "the inactive set is not touched";
+        EXPECT_TRUE (MeterTestAccess::cachedFrameIndices (off).isEmpty()) << "the inactive set is not touched";
 
         // Bypassed, the unlit set takes over and the lit one keeps what it had.
         setBypass (true);
         tick();
-        EXPECT_EQ (off.getCachedFrameIndices(), juce::Array<int> (0));
-        EXPECT_EQ (on.getCachedFrameIndices(), juce::Array<int> (0));
+        EXPECT_EQ (MeterTestAccess::cachedFrameIndices (off), juce::Array<int> (0));
+        EXPECT_EQ (MeterTestAccess::cachedFrameIndices (on), juce::Array<int> (0));
     }
 }
 
@@ -453,11 +453,11 @@ TEST_F (EditorTimer, AResizeReloadsTheCurrentFrameAtTheNewSize)
     edtest::writeSolidFrame (home.meterFolder ("VUOn"), 0, 758, 540, edtest::frameColour (0));
     open (942, 948);
     tick();
-    ASSERT_EQ (meterFrames().vuOnFrames.getCachedFrame (0).getWidth(), 758);
+    ASSERT_EQ (MeterTestAccess::litFrames (meterFrames()).getCachedFrame (0).getWidth(), 758);
 
     editor->setSize (706, 711);
     tick();
-    EXPECT_EQ (meterFrames().vuOnFrames.getCachedFrame (0).getBounds(), juce::Rectangle<int> (0, 0, 568, 405));
+    EXPECT_EQ (MeterTestAccess::litFrames (meterFrames()).getCachedFrame (0).getBounds(), juce::Rectangle<int> (0, 0, 568, 405));
 }
 
 TEST_F (EditorTimer, FlickersOnlyAtTheEditorsSize)

@@ -98,7 +98,7 @@ inline void paintDirectly (TallowAudioProcessorEditor& editor, juce::Graphics& g
 
     const auto bypassed = button (editor, "bypass").getToggleState();
     auto& meterFrames = EditorTestAccess::meterFrames (editor);
-    auto& frames = bypassed ? meterFrames.vuOffFrames : meterFrames.vuOnFrames;
+    auto& frames = bypassed ? MeterTestAccess::unlitFrames (meterFrames) : MeterTestAccess::litFrames (meterFrames);
     const auto db = animation.meterDb;
     const auto frame = db < -20.0f ? 200 : juce::jlimit (0, 200, (int) std::round ((juce::jmin (0.0f, db) * 200.0f) / -20.0f));
     const auto meter = frames.getFrame (frame, (int) std::round (758.0f * scaleX), (int) std::round (540.0f * scaleY));

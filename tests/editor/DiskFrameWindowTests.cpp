@@ -1,7 +1,7 @@
 // DiskFrameWindow: frame file names, loading and scaling, the window of cached frames and eviction, and every unusable folder or file.
 #include "EditorTestSupport.h"
 
-#include "ui/ImageResampler.h"
+#include "ui/meter/ImageResampler.h"
 
 using Window = TallowAudioProcessorEditor::DiskFrameWindow;
 
@@ -164,22 +164,22 @@ TEST_F (DiskFrameWindowTest, WithRadiusZeroTheWindowHoldsOnlyTheCurrentFrame)
     window.setFolder (temp.folder, 201);
 
     window.updateWindow (5, 20, 10);
-    EXPECT_EQ (window.getCachedFrameIndices(), juce::Array<int> (5));
-    EXPECT_EQ (window.getCachedWidth(), 20);
-    EXPECT_EQ (window.getCachedHeight(), 10);
+    EXPECT_EQ (MeterTestAccess::cachedFrameIndices (window), juce::Array<int> (5));
+    EXPECT_EQ (MeterTestAccess::cachedWidth (window), 20);
+    EXPECT_EQ (MeterTestAccess::cachedHeight (window), 10);
 
     window.updateWindow (6, 20, 10);
-    EXPECT_EQ (window.getCachedFrameIndices(), juce::Array<int> (6));
+    EXPECT_EQ (MeterTestAccess::cachedFrameIndices (window), juce::Array<int> (6));
 
     // A frame fetched by painting stays until the next update evicts it.
     EXPECT_TRUE (window.getFrame (4, 20, 10).isValid());
-    EXPECT_EQ (window.getCachedFrameIndices(), juce::Array<int> (4, 6));
+    EXPECT_EQ (MeterTestAccess::cachedFrameIndices (window), juce::Array<int> (4, 6));
     window.updateWindow (6, 20, 10);
-    EXPECT_EQ (window.getCachedFrameIndices(), juce::Array<int> (6));
+    EXPECT_EQ (MeterTestAccess::cachedFrameIndices (window), juce::Array<int> (6));
 
     // A centre beyond the last frame is held at the last frame.
     window.updateWindow (250, 20, 10);
-    EXPECT_EQ (window.getCachedFrameIndices(), juce::Array<int> (200));
+    EXPECT_EQ (MeterTestAccess::cachedFrameIndices (window), juce::Array<int> (200));
 }
 
 TEST_F (DiskFrameWindowTest, AnUpdateKeepsTheCachedImageWhileItsSizeHolds)
@@ -204,8 +204,8 @@ TEST_F (DiskFrameWindowTest, ANewSizeEmptiesTheCacheAndReloads)
 
     window.updateWindow (7, 30, 15);
     EXPECT_EQ (window.getCachedFrame (7).getBounds(), juce::Rectangle<int> (0, 0, 30, 15));
-    EXPECT_EQ (window.getCachedWidth(), 30);
-    EXPECT_EQ (window.getCachedHeight(), 15);
+    EXPECT_EQ (MeterTestAccess::cachedWidth (window), 30);
+    EXPECT_EQ (MeterTestAccess::cachedHeight (window), 15);
 }
 
 TEST_F (DiskFrameWindowTest, GetFrameKeepsOnlyValidLoads)
@@ -214,10 +214,10 @@ TEST_F (DiskFrameWindowTest, GetFrameKeepsOnlyValidLoads)
     window.setFolder (temp.folder, 201);
 
     EXPECT_FALSE (window.getFrame (3, 20, 10).isValid());
-    EXPECT_TRUE (window.getCachedFrameIndices().isEmpty());
+    EXPECT_TRUE (MeterTestAccess::cachedFrameIndices (window).isEmpty());
 
     EXPECT_TRUE (window.getFrame (2, 20, 10).isValid());
-    EXPECT_EQ (window.getCachedFrameIndices(), juce::Array<int> (2));
+    EXPECT_EQ (MeterTestAccess::cachedFrameIndices (window), juce::Array<int> (2));
 
     // The frame arriving later on disk is found by the next try.
     writeFrames ({ 3 });
@@ -229,12 +229,12 @@ TEST_F (DiskFrameWindowTest, SetFolderForgetsTheFramesButNotTheirSize)
     writeFrames ({ 1 });
     window.setFolder (temp.folder, 201);
     window.updateWindow (1, 20, 10);
-    ASSERT_EQ (window.getCachedFrameIndices().size(), 1);
+    ASSERT_EQ (MeterTestAccess::cachedFrameIndices (window).size(), 1);
 
     window.setFolder (temp.folder, 201);
-    EXPECT_TRUE (window.getCachedFrameIndices().isEmpty());
-    EXPECT_EQ (window.getCachedWidth(), 20);
-    EXPECT_EQ (window.getNumFrames(), 201);
+    EXPECT_TRUE (MeterTestAccess::cachedFrameIndices (window).isEmpty());
+    EXPECT_EQ (MeterTestAccess::cachedWidth (window), 20);
+    EXPECT_EQ (MeterTestAccess::numFrames (window), 201);
 }
 
 TEST_F (DiskFrameWindowTest, UpdatesWithoutAUsableFolderChangeNothing)
@@ -264,13 +264,13 @@ TEST_F (DiskFrameWindowTest, UpdatesWithoutAUsableFolderChangeNothing)
         w.setFolder (temp.folder, 201);
         ASSERT_TRUE (w.getFrame (0, 20, 10).isValid());
         w.setFolder (c.folder, c.frames);
-        ASSERT_TRUE (w.getCachedFrameIndices().isEmpty());
+        ASSERT_TRUE (MeterTestAccess::cachedFrameIndices (w).isEmpty());
         w.getFrame (0, 20, 10);
-        const auto before = w.getCachedFrameIndices();
+        const auto before = MeterTestAccess::cachedFrameIndices (w);
 
         w.updateWindow (1, 30, 15);
-        EXPECT_EQ (w.getCachedFrameIndices(), before) << c.what;
-        EXPECT_EQ (w.getCachedWidth(), -1) << c.what;
+        EXPECT_EQ (MeterTestAccess::cachedFrameIndices (w), before) << c.what;
+        EXPECT_EQ (MeterTestAccess::cachedWidth (w), -1) << c.what;
     }
 }
 
@@ -281,6 +281,6 @@ TEST_F (DiskFrameWindowTest, AnEmptyFolderLeavesTheCacheEmpty)
     for (int tick = 0; tick < 3; ++tick)
         window.updateWindow (tick, 20, 10);
 
-    EXPECT_TRUE (window.getCachedFrameIndices().isEmpty());
+    EXPECT_TRUE (MeterTestAccess::cachedFrameIndices (window).isEmpty());
     EXPECT_FALSE (window.getFrame (2, 20, 10).isValid());
 }

@@ -16,3 +16,20 @@ struct EditorTestAccess
     /** The areas the last tick asked the window to repaint. */
     static const ambrel::ui::ChangedAreas& changedAreas (Editor&);
 };
+
+/** What a test asks of the areas a tick named, through their public iteration. */
+namespace edtest
+{
+inline bool isEmpty (const ambrel::ui::ChangedAreas& areas) { return areas.begin() == areas.end(); }
+inline int count (const ambrel::ui::ChangedAreas& areas) { return (int) (areas.end() - areas.begin()); }
+
+inline juce::RectangleList<int> toRectangleList (const ambrel::ui::ChangedAreas& areas)
+{
+    juce::RectangleList<int> list;
+
+    for (const auto& area : areas)
+        list.add (area);
+
+    return list;
+}
+} // namespace edtest

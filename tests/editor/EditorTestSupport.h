@@ -3,6 +3,7 @@
 
 #include "../TestHelpers.h"
 #include "EditorTestAccess.h"
+#include "MeterTestAccess.h"
 #include "PluginEditor.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // Meter frames far larger than the meter shows: the learnt frames keep to a budget, and a set of such frames keeps memory and ticks bounded while the meter still shows what it can.
 #include "EditorTestSupport.h"
 
-#include "ui/FrameFileReader.h"
-#include "ui/FrameLearner.h"
-#include "ui/MeterFrameSets.h"
+#include "ui/meter/FrameFileReader.h"
+#include "ui/meter/FrameLearner.h"
+#include "ui/meter/MeterFrameSets.h"
 
 #include <chrono>
 #include <fstream>
@@ -85,12 +85,12 @@ TEST (FrameDelta, StopsComparingOnceItHasGrownPastItsLimit)
     const Pixels otherPixels (other, Pixels::readOnly);
 
     const auto whole = FrameDelta::between (referencePixels, otherPixels);
-    EXPECT_EQ (whole.getNumPixels(), (size_t) 64 * 48);
-    EXPECT_GE (whole.getBytes(), whole.getNumPixels() * sizeof (juce::uint32));
+    EXPECT_EQ (MeterTestAccess::numPixels (whole), (size_t) 64 * 48);
+    EXPECT_GE (whole.getBytes(), MeterTestAccess::numPixels (whole) * sizeof (juce::uint32));
 
     const auto cut = FrameDelta::between (referencePixels, otherPixels, {}, 0);
     EXPECT_GT (cut.getBytes(), 0u) << "past the limit, for the caller to see";
-    EXPECT_LE (cut.getNumPixels(), (size_t) 64) << "one row, then no more";
+    EXPECT_LE (MeterTestAccess::numPixels (cut), (size_t) 64) << "one row, then no more";
 
     EXPECT_EQ (FrameDelta::between (referencePixels, referencePixels, {}, 0).getBytes(), 0u) << "an empty delta fits any limit";
 }
@@ -117,7 +117,7 @@ TEST (LearntFrames, StopsAtItsBudgetAndKeepsWhatItHasLearnt)
     EXPECT_FALSE (learnt.learn (3, other)) << "past the budget";
     EXPECT_TRUE (learnt.isFull());
     EXPECT_FALSE (learnt.isLearnt (3));
-    EXPECT_FALSE (learnt.wasRefused (3)) << "it could join the set; there is no room";
+    EXPECT_FALSE (MeterTestAccess::wasRefused (learnt, 3)) << "it could join the set; there is no room";
 
     EXPECT_FALSE (learnt.learn (4, reference)) << "nothing is learnt once full, not even an empty delta";
     EXPECT_FALSE (learnt.isLearnt (4));
@@ -125,8 +125,8 @@ TEST (LearntFrames, StopsAtItsBudgetAndKeepsWhatItHasLearnt)
     for (auto index : { 0, 1, 2 })
         EXPECT_TRUE (learnt.isLearnt (index)) << index;
 
-    EXPECT_LE (learnt.getBytesKept(), budget);
-    EXPECT_EQ (learnt.getBytesKept(), referenceBytes + 2 * deltaBytes);
+    EXPECT_LE (MeterTestAccess::bytesKept (learnt), budget);
+    EXPECT_EQ (MeterTestAccess::bytesKept (learnt), referenceBytes + 2 * deltaBytes);
 }
 
 TEST (LearntFrames, AReferenceLargerThanTheBudgetFillsTheSet)
@@ -220,7 +220,7 @@ TEST_P (HugeFrameSets, KeepMemoryAndTicksBoundedAndShowWhatTheyCan)
         for (int frame = 0; frame < ambrel::panel::meterFrames; frame += 2)
             tick (frame);
 
-        EXPECT_TRUE (window.waitUntilFramesLearnt (60000));
+        EXPECT_TRUE (MeterTestAccess::waitUntilFramesLearnt (window, 60000));
 
         for (int frame = ambrel::panel::meterFrames - 1; frame >= 0; frame -= 2)
             tick (frame);

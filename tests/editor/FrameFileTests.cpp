@@ -1,6 +1,6 @@
 // Meter frame files on disk: the PNG reader's limits, and damaged, oversized or missing files.
 #include "EditorTestSupport.h"
-#include "ui/FrameFileReader.h"
+#include "ui/meter/FrameFileReader.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

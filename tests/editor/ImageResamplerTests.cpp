@@ -1,5 +1,5 @@
 // The meter frame resampler against JUCE's own renderer: the same image drawn through juce::Graphics with high resampling quality and the same fill-and-crop placement must give the same picture.
-#include "ui/ImageResampler.h"
+#include "ui/meter/ImageResampler.h"
 
 #include <gtest/gtest.h>
 

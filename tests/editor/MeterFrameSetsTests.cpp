@@ -1,6 +1,6 @@
 // MeterFrameSets and MeterFrameFolders: where the two frame sets are read from (the user's folder, then the installed one), which one is active, and the meter's place and size at each editor size.
 #include "EditorTestSupport.h"
-#include "ui/MeterFrameFolders.h"
+#include "ui/meter/MeterFrameFolders.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,13 +31,13 @@ TEST_F (MeterFrameSetsTest, ReadsTheLitAndUnlitSetsFromTheResourceFolder)
 
     MeterFrameSets sets;
     EXPECT_EQ (MeterFrameFolders::userRoot(), home.home.folder.getChildFile (".config/Preferences/Marrow Plugins/Resources/Ambrel"));
-    EXPECT_EQ (sets.vuOnFrames.getFolder(), home.meterFolder ("VUOn"));
-    EXPECT_EQ (sets.vuOffFrames.getFolder(), home.meterFolder ("VUOff"));
-    EXPECT_EQ (sets.vuOnFrames.getNumFrames(), 201);
-    EXPECT_EQ (sets.vuOffFrames.getNumFrames(), 201);
+    EXPECT_EQ (MeterTestAccess::folder (MeterTestAccess::litFrames (sets)), home.meterFolder ("VUOn"));
+    EXPECT_EQ (MeterTestAccess::folder (MeterTestAccess::unlitFrames (sets)), home.meterFolder ("VUOff"));
+    EXPECT_EQ (MeterTestAccess::numFrames (MeterTestAccess::litFrames (sets)), 201);
+    EXPECT_EQ (MeterTestAccess::numFrames (MeterTestAccess::unlitFrames (sets)), 201);
 
-    EXPECT_EQ (&sets.active (false), &sets.vuOnFrames);
-    EXPECT_EQ (&sets.active (true), &sets.vuOffFrames);
+    EXPECT_EQ (&MeterTestAccess::activeFrames (sets, false), &MeterTestAccess::litFrames (sets));
+    EXPECT_EQ (&MeterTestAccess::activeFrames (sets, true), &MeterTestAccess::unlitFrames (sets));
 }
 
 // The folder comes from ~/.config/user-dirs.dirs as the install-frames script reads it, and
@@ -128,10 +128,10 @@ TEST_F (MeterFrameSetsTest, UpdatesOnlyTheActiveSetAndDrawsItsFrameUnscaled)
     const PanelScale scale (706, 711);
 
     sets.update (false, 100, scale);
-    EXPECT_EQ (sets.vuOnFrames.getCachedFrameIndices(), juce::Array<int> (100));
-    EXPECT_EQ (sets.vuOnFrames.getCachedWidth(), 568);
-    EXPECT_EQ (sets.vuOnFrames.getCachedHeight(), 405);
-    EXPECT_TRUE (sets.vuOffFrames.getCachedFrameIndices().isEmpty());
+    EXPECT_EQ (MeterTestAccess::cachedFrameIndices (MeterTestAccess::litFrames (sets)), juce::Array<int> (100));
+    EXPECT_EQ (MeterTestAccess::cachedWidth (MeterTestAccess::litFrames (sets)), 568);
+    EXPECT_EQ (MeterTestAccess::cachedHeight (MeterTestAccess::litFrames (sets)), 405);
+    EXPECT_TRUE (MeterTestAccess::cachedFrameIndices (MeterTestAccess::unlitFrames (sets)).isEmpty());
 
     for (const auto bypassed : { false, true })
     {
@@ -162,7 +162,7 @@ TEST_F (MeterFrameSetsTest, WithoutFramesNothingIsDrawn)
     }
 
     EXPECT_TRUE (edtest::sameRegion (picture, juce::Image (juce::Image::ARGB, 942, 948, true), picture.getBounds()));
-    EXPECT_TRUE (sets.vuOnFrames.getCachedFrameIndices().isEmpty());
+    EXPECT_TRUE (MeterTestAccess::cachedFrameIndices (MeterTestAccess::litFrames (sets)).isEmpty());
 }
 
 // The installed frames lie under the prefix that the running binary was installed under,
@@ -320,7 +320,7 @@ TEST_F (MeterFrameSetsTest, EachSetComesFromTheFirstFolderThatHoldsIt)
             const auto set = juce::String (bypassed ? "VUOff" : "VUOn");
             const auto& expected = bypassed ? c.unlit : c.lit;
             const auto folderRoot = expected.folder == From::installed ? installed.folder : user.folder;
-            EXPECT_EQ (sets.active (bypassed).getFolder(), folderRoot.getChildFile (set)) << set;
+            EXPECT_EQ (MeterTestAccess::folder (MeterTestAccess::activeFrames (sets, bypassed)), folderRoot.getChildFile (set)) << set;
 
             sets.update (bypassed, 0, scale);
             juce::Image picture (juce::Image::ARGB, 942, 948, true);

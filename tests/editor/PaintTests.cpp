@@ -203,7 +203,7 @@ TEST_F (EditorPaint, NoMeterIsDrawnWithoutFrames)
     // The lamp sits inside the meter's rectangle and is visible.
     const auto direct = edtest::paintDirectly (*editor);
     EXPECT_TRUE (edtest::sameRegion (picture, direct, picture.getBounds()));
-    EXPECT_FALSE (Access::meterFrames (*editor).vuOnFrames.getFrame (0, 758, 540).isValid());
+    EXPECT_FALSE (MeterTestAccess::litFrames (Access::meterFrames (*editor)).getFrame (0, 758, 540).isValid());
 }
 
 //==============================================================================

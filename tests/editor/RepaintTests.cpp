@@ -47,7 +47,7 @@ TEST (ChangedAreas, KeepsEachPixelOnceAndIgnoresEmptyAreas)
 {
     ChangedAreas changed;
     changed.add ({});
-    EXPECT_TRUE (changed.isEmpty());
+    EXPECT_TRUE (edtest::isEmpty (changed));
 
     changed.add ({ 10, 10, 20, 20 });
     changed.add ({ 12, 12, 5, 5 }); // inside the first
@@ -58,7 +58,7 @@ TEST (ChangedAreas, KeepsEachPixelOnceAndIgnoresEmptyAreas)
     EXPECT_EQ (listOf (changed), (std::vector<juce::Rectangle<int>> { { 0, 0, 200, 200 } }));
 
     changed.clear();
-    EXPECT_TRUE (changed.isEmpty());
+    EXPECT_TRUE (edtest::isEmpty (changed));
 }
 
 TEST (ChangedAreas, MoreAreasThanItHoldsStillCoverEveryOne)
@@ -73,8 +73,8 @@ TEST (ChangedAreas, MoreAreasThanItHoldsStillCoverEveryOne)
         added.add (area);
     }
 
-    EXPECT_LE (changed.size(), ChangedAreas::capacity);
-    const auto covered = changed.toRectangleList();
+    EXPECT_LE (edtest::count (changed), ChangedAreas::capacity);
+    const auto covered = edtest::toRectangleList (changed);
 
     for (const auto& area : added)
         EXPECT_TRUE (covered.containsRectangle (area)) << area.toString();
@@ -260,10 +260,10 @@ void paintChanges (TallowAudioProcessorEditor& editor, juce::Image& screen)
 {
     const auto& changes = Access::changedAreas (editor);
 
-    if (changes.isEmpty())
+    if (edtest::isEmpty (changes))
         return;
 
-    juce::LowLevelGraphicsSoftwareRenderer context (screen, {}, changes.toRectangleList());
+    juce::LowLevelGraphicsSoftwareRenderer context (screen, {}, edtest::toRectangleList (changes));
     juce::Graphics g (context);
     editor.paintEntireComponent (g, true);
 }
@@ -349,7 +349,7 @@ TEST_P (PartialRepaint, AStillPanelRepaintsNothingAndAMovingNeedleOnlyPartsOfThe
         Access::tick (*editor); // settled, with the flicker held off below
 
     // Frames not learnt yet are loaded as images of their own, and each repaints the whole meter.
-    ASSERT_TRUE (Access::meterFrames (*editor).vuOnFrames.waitUntilFramesLearnt (20000));
+    ASSERT_TRUE (MeterTestAccess::waitUntilFramesLearnt (MeterTestAccess::litFrames (Access::meterFrames (*editor)), 20000));
 
     Access::animation (*editor).random.setSeed (1);
     // Long enough for the needle to return to 0 dB at its returning rate.
@@ -361,7 +361,7 @@ TEST_P (PartialRepaint, AStillPanelRepaintsNothingAndAMovingNeedleOnlyPartsOfThe
     for (int i = 0; i < 5; ++i)
     {
         Access::tick (*editor);
-        EXPECT_TRUE (Access::changedAreas (*editor).isEmpty()) << "still tick " << i;
+        EXPECT_TRUE (edtest::isEmpty (Access::changedAreas (*editor))) << "still tick " << i;
     }
 
     test::setRaw (*processor, "bypass", 0.0f);
@@ -446,7 +446,7 @@ TEST (EditorTickAllocations, NoneWithTheNeedleMovingOverLearntFrames)
     auto& processor = panel.processor;
     auto& editor = panel.editor;
     Access::tick (*editor);
-    ASSERT_TRUE (Access::meterFrames (*editor).vuOnFrames.waitUntilFramesLearnt (20000));
+    ASSERT_TRUE (MeterTestAccess::waitUntilFramesLearnt (MeterTestAccess::litFrames (Access::meterFrames (*editor)), 20000));
 
     // A first sweep shows each frame once, at the editor's size.
     const auto sweep = [&] (int ticks)

@@ -1,8 +1,8 @@
 // Moving the meter's image from frame to frame by rescaling only what differs: the resampling grid's reach, the frame deltas, learning a set's frames, and a long walk of frames that must each equal a whole rescale, with every changed pixel inside the area reported.
 #include "EditorTestSupport.h"
 
-#include "ui/FrameFileReader.h"
-#include "ui/ShownFrame.h"
+#include "ui/meter/FrameFileReader.h"
+#include "ui/meter/ShownFrame.h"
 
 using ambrel::ui::FrameChange;
 using ambrel::ui::FrameDelta;
@@ -119,14 +119,14 @@ TEST (FrameDelta, HoldsOnlyWhatDiffersAndUndoesItExactly)
     const Pixels referencePixels (reference, Pixels::readOnly);
     const Pixels framePixels (frame, Pixels::readOnly);
 
-    EXPECT_EQ (FrameDelta::between (referencePixels, referencePixels).getNumPixels(), 0u);
+    EXPECT_EQ (MeterTestAccess::numPixels (FrameDelta::between (referencePixels, referencePixels)), 0u);
     EXPECT_TRUE (FrameDelta::between (referencePixels, referencePixels).getAreas().empty());
 
     const auto delta = FrameDelta::between (referencePixels, framePixels);
     const auto differing = differingPixels (reference, frame);
     ASSERT_FALSE (differing.empty());
-    EXPECT_GE (delta.getNumPixels(), differing.size());
-    EXPECT_LT (delta.getNumPixels(), (size_t) (reference.getWidth() * reference.getHeight() / 4)) << "two needles, not a frame";
+    EXPECT_GE (MeterTestAccess::numPixels (delta), differing.size());
+    EXPECT_LT (MeterTestAccess::numPixels (delta), (size_t) (reference.getWidth() * reference.getHeight() / 4)) << "two needles, not a frame";
 
     for (const auto& pixel : differing)
     {
@@ -208,14 +208,14 @@ TEST (LearntFrames, RefusesFramesThatCannotJoinTheSet)
     LearntFrames learnt (10);
 
     EXPECT_FALSE (learnt.learn (0, {})) << "null image";
-    EXPECT_TRUE (learnt.wasRefused (0));
+    EXPECT_TRUE (MeterTestAccess::wasRefused (learnt, 0));
     EXPECT_FALSE (learnt.learn (10, edtest::needleFrame (10))) << "index past the set";
     EXPECT_FALSE (learnt.learn (-1, edtest::needleFrame (1))) << "negative index";
     ASSERT_TRUE (learnt.learn (3, edtest::needleFrame (3)));
     EXPECT_FALSE (learnt.learn (4, edtest::needleFrame (4, 191, 135))) << "another size";
-    EXPECT_TRUE (learnt.wasRefused (4));
+    EXPECT_TRUE (MeterTestAccess::wasRefused (learnt, 4));
     EXPECT_FALSE (learnt.isLearnt (4));
-    EXPECT_FALSE (learnt.isLearnt (5) || learnt.wasRefused (5)) << "never offered";
+    EXPECT_FALSE (learnt.isLearnt (5) || MeterTestAccess::wasRefused (learnt, 5)) << "never offered";
 
     // An opaque frame (RGB) joins a set of the same size.
     const auto opaque = edtest::needleFrame (5).convertedToFormat (juce::Image::RGB);
@@ -241,22 +241,22 @@ TEST (FrameLearner, ReadsEveryFrameFileOnceOnItsOwnThread)
     LearntFrames learnt (12);
     {
         FrameLearner learner (learnt, fileOf);
-        EXPECT_FALSE (learner.waitUntilDone (0)) << "nothing wanted, nothing read";
+        EXPECT_FALSE (MeterTestAccess::waitUntilDone (learner, learnt, 0)) << "nothing wanted, nothing read";
         learner.want (9);
-        ASSERT_TRUE (learner.waitUntilDone (10000));
+        ASSERT_TRUE (MeterTestAccess::waitUntilDone (learner, learnt, 10000));
     }
 
     for (int index = 0; index < 12; ++index)
     {
         const auto good = index != 4 && index != 7 && index != 8;
         EXPECT_EQ (learnt.isLearnt (index), good) << index;
-        EXPECT_EQ (learnt.wasRefused (index), index == 7 || index == 8) << index;
+        EXPECT_EQ (MeterTestAccess::wasRefused (learnt, index), index == 7 || index == 8) << index;
     }
 
     // The wanted frame was read first, so it is the reference.
     const auto nine = ambrel::ui::FrameFileReader::read (fileOf (9));
     EXPECT_TRUE (edtest::sameImage (learnt.getReference(), nine.convertedToFormat (juce::Image::ARGB)));
-    EXPECT_EQ (learnt.getDelta (9).getNumPixels(), 0u);
+    EXPECT_EQ (MeterTestAccess::numPixels (learnt.getDelta (9)), 0u);
 }
 
 TEST (FrameLearner, StopsWhenDestroyedBeforeItIsDone)
@@ -297,13 +297,13 @@ TEST (FrameDelta, IsAskedBetweenRowsAndStopsWhenTold)
     const auto whole = FrameDelta::between (referencePixels, framePixels, [&]
                                             { return ++asked < 0; });
     EXPECT_EQ (asked, frame.getHeight());
-    EXPECT_EQ (whole.getNumPixels(), FrameDelta::between (referencePixels, framePixels).getNumPixels());
+    EXPECT_EQ (MeterTestAccess::numPixels (whole), MeterTestAccess::numPixels (FrameDelta::between (referencePixels, framePixels)));
 
     asked = 0;
     const auto cut = FrameDelta::between (referencePixels, framePixels, [&]
                                           { return ++asked >= 3; });
     EXPECT_EQ (asked, 3);
-    EXPECT_EQ (cut.getNumPixels(), 0u) << "the needle is lower than the first rows";
+    EXPECT_EQ (MeterTestAccess::numPixels (cut), 0u) << "the needle is lower than the first rows";
 }
 
 TEST (LearntFrames, AFrameCutShortIsNeitherLearntNorRefused)
@@ -315,7 +315,7 @@ TEST (LearntFrames, AFrameCutShortIsNeitherLearntNorRefused)
     EXPECT_FALSE (learnt.learn (1, edtest::needleFrame (100), [&]
                                 { return ++asked > 10; }));
     EXPECT_FALSE (learnt.isLearnt (1));
-    EXPECT_FALSE (learnt.wasRefused (1)) << "a later editor may still learn it";
+    EXPECT_FALSE (MeterTestAccess::wasRefused (learnt, 1)) << "a later editor may still learn it";
 
     EXPECT_TRUE (learnt.learn (1, edtest::needleFrame (100))) << "and it can";
 }
@@ -348,6 +348,6 @@ TEST (FrameLearner, ClosingDuringAFrameAbandonsThatFrame)
     for (int index = 0; index < 3; ++index)
     {
         EXPECT_FALSE (learnt.isLearnt (index)) << index;
-        EXPECT_FALSE (learnt.wasRefused (index)) << index;
+        EXPECT_FALSE (MeterTestAccess::wasRefused (learnt, index)) << index;
     }
 }

@@ -5,9 +5,9 @@
 
 #include "ThreadHarness.h"
 #include "editor/EditorTestSupport.h"
-#include "ui/DiskFrameWindow.h"
-#include "ui/FrameFileReader.h"
-#include "ui/ImageResampler.h"
+#include "ui/meter/DiskFrameWindow.h"
+#include "ui/meter/FrameFileReader.h"
+#include "ui/meter/ImageResampler.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +98,7 @@ TEST (Threads, MeterFramesLearntWhileTheNeedleMoves)
         const auto expected = ambrel::ui::ImageResampler::fillAndCrop (ambrel::ui::FrameFileReader::read (ambrel::ui::DiskFrameWindow::frameFile (folder, frame)), width, height);
         mismatches += edtest::sameImage (window.getCachedFrame (frame), expected) ? 0 : 1;
 
-        learnt = learnt || window.waitUntilFramesLearnt (0);
+        learnt = learnt || MeterTestAccess::waitUntilFramesLearnt (window, 0);
         ASSERT_LT (moves, 100000) << "the frames were never all learnt";
     }
 

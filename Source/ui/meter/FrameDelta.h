@@ -38,8 +38,6 @@ public:
     /** A few rectangles that together cover every pixel of the frame's own. */
     const std::vector<juce::Rectangle<int>>& getAreas() const noexcept { return areas; }
 
-    size_t getNumPixels() const noexcept { return pixels.size(); }
-
     /** The memory the delta holds, its vectors' whole storage. */
     size_t getBytes() const noexcept;
 

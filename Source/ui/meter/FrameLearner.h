@@ -36,11 +36,7 @@ public:
     /** True once a frame did not fit in the budget: nothing more is learnt. Any thread. */
     bool isFull() const noexcept { return full.load (std::memory_order_acquire); }
 
-    /** What the reference and the deltas take now (for the learning thread, or once it is done). */
-    size_t getBytesKept() const noexcept { return bytesKept; }
-
     bool isLearnt (int frameIndex) const noexcept { return stateOf (frameIndex) == State::learnt; }
-    bool wasRefused (int frameIndex) const noexcept { return stateOf (frameIndex) == State::refused; }
 
     /** Only for a frame that isLearnt(). */
     const FrameDelta& getDelta (int frameIndex) const noexcept { return deltas[(size_t) frameIndex]; }
@@ -90,10 +86,6 @@ public:
 
     /** The frame wanted now; the first call starts the thread. */
     void want (int frameIndex);
-
-    /** Waits for every frame to have been read once, or for the set to be full (see
-        LearntFrames::isFull()); true when it has. */
-    bool waitUntilDone (int timeoutMs);
 
 private:
     void run() override;

@@ -119,11 +119,6 @@ void FrameLearner::want (int frameIndex)
         startThread (juce::Thread::Priority::low);
 }
 
-bool FrameLearner::waitUntilDone (int timeoutMs)
-{
-    return waitForThreadToExit (timeoutMs) && (nearestUnread (0) < 0 || frames.isFull());
-}
-
 int FrameLearner::nearestUnread (int centre) const
 {
     const auto numFrames = (int) read.size();

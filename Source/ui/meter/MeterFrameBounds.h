@@ -1,7 +1,7 @@
 // MeterFrameBounds: how many pixels a meter frame, and a set's learnt frames, may take, derived from the largest meter the panel shows.
 #pragma once
 
-#include "PanelLayout.h"
+#include "../PanelLayout.h"
 
 #include <juce_graphics/juce_graphics.h>
 

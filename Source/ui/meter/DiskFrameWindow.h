@@ -42,22 +42,8 @@ public:
     /** The file that holds a frame, in whatever folder. */
     static juce::File frameFile (const juce::File& folder, int frameIndex);
 
-    const juce::File& getFolder() const noexcept { return folder; }
-    int getNumFrames() const noexcept { return numFrames; }
-
-    /** The size the cached frames were scaled to, or -1 x -1 before the first update. */
-    int getCachedWidth() const noexcept { return cachedWidth; }
-    int getCachedHeight() const noexcept { return cachedHeight; }
-
-    /** The indices now in the cache, in ascending order. */
-    juce::Array<int> getCachedFrameIndices() const;
-
     /** The cached image of a frame, or a null image; never loads. */
     juce::Image getCachedFrame (int frameIndex) const;
-
-    /** Waits until the learning thread has read every frame once (for tests and
-        benchmarks, which want the steady state); true when it has. */
-    bool waitUntilFramesLearnt (int timeoutMs);
 
     /** How the centre frame's image last changed in place. */
     const FrameChange& getLastChange() const noexcept { return shownFrame.getLastChange(); }
@@ -72,6 +58,7 @@ private:
     // Only the centre frame is kept: it is the ShownFrame's image, which changes in place
     // as the centre moves, so no other frame could share it.
     static constexpr int radius = 0;
+    // The size the cached frames were scaled to, or -1 x -1 before the first update.
     int cachedWidth = -1;
     int cachedHeight = -1;
     // The centre frame, and any other that painting fetched since the last update.

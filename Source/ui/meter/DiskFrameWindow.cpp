@@ -1,9 +1,9 @@
 // DiskFrameWindow: loading, scaling, windowing and evicting meter frames.
 #include "DiskFrameWindow.h"
 
+#include "../PanelLayout.h"
 #include "FrameFileReader.h"
 #include "ImageResampler.h"
-#include "PanelLayout.h"
 
 #include <algorithm>
 
@@ -126,11 +126,6 @@ juce::Image DiskFrameWindow::loadCentre (int frameIndex, int width, int height)
     return loadScaled (frameIndex, width, height);
 }
 
-bool DiskFrameWindow::waitUntilFramesLearnt (int timeoutMs)
-{
-    return learner != nullptr && learner->waitUntilDone (timeoutMs);
-}
-
 juce::Image DiskFrameWindow::getFrame (int frameIndex, int width, int height)
 {
     if (const auto* cached = find (frameIndex))
@@ -142,17 +137,6 @@ juce::Image DiskFrameWindow::getFrame (int frameIndex, int width, int height)
         keep (frameIndex, frame);
 
     return frame;
-}
-
-juce::Array<int> DiskFrameWindow::getCachedFrameIndices() const
-{
-    juce::Array<int> keys;
-
-    for (const auto& c : cache)
-        keys.add (c.index);
-
-    keys.sort();
-    return keys;
 }
 
 juce::Image DiskFrameWindow::getCachedFrame (int frameIndex) const
