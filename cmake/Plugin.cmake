@@ -54,6 +54,10 @@ if (TARGET Ambrel_LV2)
     include (cmake/Lv2Adapter.cmake)    # the project's own LV2 adapter in place of JUCE's client
 endif()
 
+if (TARGET Ambrel_VST3)
+    include (cmake/Vst3AdapterPatch.cmake) # JUCE's VST3 adapter without its allocation per block
+endif()
+
 target_compile_definitions (Ambrel
     PUBLIC
         # Debian's JUCE ignores the LV2URI argument and would publish the product name as the

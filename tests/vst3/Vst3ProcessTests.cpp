@@ -1,0 +1,49 @@
+// The built VST3's process() on the audio thread, hosted through the SDK's interfaces as a DAW hosts it: nothing allocated, whatever the block.
+#include "AllocationCounter.h"
+#include "Vst3SdkHost.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace vst3host;
+
+/** A loud, swelling two-channel tone, so that the leveling does its full work. */
+void fillWithProgramme (juce::AudioBuffer<float>& buffer, int numSamples, int blockNumber)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto t = (double) (blockNumber * buffer.getNumSamples() + i) / 48000.0;
+            const auto swell = 0.5 + 0.5 * std::sin (juce::MathConstants<double>::twoPi * 0.7 * t);
+            buffer.setSample (channel, i, (float) (swell * std::sin (juce::MathConstants<double>::twoPi * (220.0 + 110.0 * channel) * t)));
+        }
+}
+
+TEST (Vst3Process, NeverAllocatesWhateverTheBlock)
+{
+    const Vst3Module module (moduleFile());
+    ASSERT_TRUE (module.error.isEmpty()) << module.error;
+
+    constexpr int maximumBlock = 512;
+    HostedVst3 hosted (module, 48000.0, maximumBlock);
+    ASSERT_TRUE (hosted.error.isEmpty()) << hosted.error;
+
+    // The first block may size what the host's first call decides; every later one must not.
+    fillWithProgramme (hosted.input, maximumBlock, 0);
+    ASSERT_EQ (hosted.process(), kResultTrue);
+
+    for (const auto block : { maximumBlock, 64, 1, 17, 0, 333 })
+    {
+        ScopedAllocationCounter counter;
+
+        for (int n = 1; n <= 50; ++n)
+        {
+            fillWithProgramme (hosted.input, block, n);
+            hosted.process (block);
+        }
+
+        EXPECT_EQ (counter.count(), 0u) << "in 50 blocks of " << block << " frames";
+    }
+}
+} // namespace
