@@ -115,7 +115,11 @@ private:
     Display* display;
 };
 
-/** A host's plug-in window: the host's editor component on the desktop. */
+/** A host's plug-in window: the host's editor component on the desktop. Closing it hides
+    the editor and lets the messages already posted for it run before deleting it: JUCE's
+    XEmbedComponent, which holds an LV2 editor's window, answers the window's ConfigureNotify
+    with a MessageManager::callAsync that captures `this`, and that message would otherwise
+    run after the component is gone. */
 struct HostWindow
 {
     explicit HostWindow (juce::AudioPluginInstance& plugin)
@@ -126,6 +130,15 @@ struct HostWindow
             editor->addToDesktop (0);
             editor->setVisible (true);
         }
+    }
+
+    ~HostWindow()
+    {
+        if (editor == nullptr)
+            return;
+
+        editor->setVisible (false);
+        host::pumpMessages (50);
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
