@@ -7,6 +7,7 @@
 // Usage (CTest runs it so): xvfb-run -a ambrel_lv2_bare_x_editor
 
 #include "Lv2Host.h"
+#include "ui/PanelLayout.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -70,8 +71,14 @@ bool findEditorWindow (Display* display, Window parent, XWindowAttributes& attri
 //==============================================================================
 // The ports the test touches, and the centres of their controls in the panel's design units.
 constexpr uint32_t firstParameterPort = 4, gainPort = 5, modePort = 6;
-constexpr int gainKnobX = 653 + 235 / 2, gainKnobY = 93 + 235 / 2;
-constexpr int modeSwitchX = 85 + 150 / 2, modeSwitchY = 793 + 100 / 2;
+
+constexpr ambrel::panel::Point centreOf (ambrel::panel::Area area)
+{
+    return { area.x + area.width / 2, area.y + area.height / 2 };
+}
+
+constexpr auto gainKnob = centreOf (ambrel::panel::gainKnob.hitArea);
+constexpr auto modeSwitch = centreOf (ambrel::panel::modeSwitch.hitArea);
 
 /** What the editor told the host: port writes and ui:touch calls, in order. A write sets
     the plug-in's port, as a host's own control does. */
@@ -172,8 +179,7 @@ private:
     const std::vector<std::vector<float>> silence = std::vector<std::vector<float>> (2, std::vector<float> (512, 0.0f));
 };
 
-/** A user's mouse, through the XTest extension, on the editor at its opening size, whose
-    pixels are three quarters of the panel's design units. */
+/** A user's mouse, through the XTest extension, on the editor at its opening size. */
 class Mouse
 {
 public:
@@ -212,8 +218,8 @@ public:
     }
 
 private:
-    int screenX (int designX) const { return originX + designX * 3 / 4; }
-    int screenY (int designY) const { return originY + designY * 3 / 4; }
+    int screenX (int designX) const { return originX + designX * ambrel::panel::openingWidth / ambrel::panel::canvasWidth; }
+    int screenY (int designY) const { return originY + designY * ambrel::panel::openingHeight / ambrel::panel::canvasHeight; }
 
     void moveTo (int designX, int designY)
     {
@@ -239,7 +245,7 @@ std::string checkPortTraffic (Display* display, Window editorWindow, HostLoop& l
     Mouse mouse (display, editorWindow, loop);
     std::ostringstream problems;
 
-    mouse.dragUp (gainKnobX, gainKnobY, 40);
+    mouse.dragUp (gainKnob.x, gainKnob.y, 40);
     const auto firstDrag = traffic.writtenValues (0);
 
     if (const auto problem = traffic.gestureProblem (0, gainPort); ! problem.empty())
@@ -259,7 +265,7 @@ std::string checkPortTraffic (Display* display, Window editorWindow, HostLoop& l
 
     // A short drag goes on from the value the editor shows: the host's 3 dB, not the first drag's.
     const auto beforeSecondDrag = traffic.messages.size();
-    mouse.dragUp (gainKnobX, gainKnobY, 8);
+    mouse.dragUp (gainKnob.x, gainKnob.y, 8);
     const auto secondDrag = traffic.writtenValues (beforeSecondDrag);
 
     if (const auto problem = traffic.gestureProblem (beforeSecondDrag, gainPort); ! problem.empty())
@@ -268,7 +274,7 @@ std::string checkPortTraffic (Display* display, Window editorWindow, HostLoop& l
         problems << "turning Gain from the host's 3 dB wrote " << secondDrag.front() << " to " << secondDrag.back() << " dB\n";
 
     const auto beforeClick = traffic.messages.size();
-    mouse.click (modeSwitchX, modeSwitchY);
+    mouse.click (modeSwitch.x, modeSwitch.y);
     const auto click = traffic.writtenValues (beforeClick);
 
     if (const auto problem = traffic.gestureProblem (beforeClick, modePort); ! problem.empty())
