@@ -26,34 +26,6 @@ namespace
 using namespace bench;
 using namespace vst3host;
 
-/** The largest difference between the hosted plug-in's output and processBlock's, both fed
-    the same second of the scene from a fresh start: a plug-in left at other settings, or
-    given silence for its input, differs by far more than rounding. */
-float largestDifferenceFromProcessBlock (HostedVst3& hosted, const Setting& s)
-{
-    auto direct = preparedProcessor (s);
-    ProgramSignal signal (s.rate, 1.0f);
-    juce::AudioBuffer<float> buffer (2, s.block);
-    juce::MidiBuffer midi;
-    auto largest = 0.0f;
-
-    for (int done = 0; done < (int) s.rate; done += s.block)
-    {
-        signal.next (hosted.input);
-        buffer.makeCopyOf (hosted.input, true);
-        direct->processBlock (buffer, midi);
-
-        if (hosted.process() != kResultTrue)
-            return std::numeric_limits<float>::infinity();
-
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < s.block; ++i)
-                largest = juce::jmax (largest, std::abs (hosted.output.getSample (channel, i) - buffer.getSample (channel, i)));
-    }
-
-    return largest;
-}
-
 // Rounding apart, the plug-in and the processor run the same code; the leveling pass's own
 // agreement rule is 1e-5 of full scale.
 constexpr float sameLevelingTolerance = 1.0e-5f;
@@ -70,7 +42,11 @@ void vst3Process (benchmark::State& state, const Vst3Module& module, Setting s)
         return;
     }
 
-    if (const auto difference = largestDifferenceFromProcessBlock (hosted, s); ! (difference <= sameLevelingTolerance))
+    ProgramSignal agreementSignal (s.rate, 1.0f);
+    const auto difference = largestDifferenceFromProcessBlock (hosted, *preparedProcessor (s), (int) s.rate / s.block, [&] (auto& block, int)
+                                                               { agreementSignal.next (block); });
+
+    if (! (difference <= sameLevelingTolerance))
     {
         state.SkipWithError (("the plug-in's output differs from processBlock's by " + juce::String (difference)).toRawUTF8());
         return;

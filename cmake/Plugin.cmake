@@ -55,7 +55,7 @@ if (TARGET Ambrel_LV2)
 endif()
 
 if (TARGET Ambrel_VST3)
-    include (cmake/Vst3AdapterPatch.cmake) # JUCE's VST3 adapter without its allocation per block
+    include (cmake/Vst3AdapterPatch.cmake) # JUCE's VST3 adapter without its per-block allocation and copies
 endif()
 
 target_compile_definitions (Ambrel

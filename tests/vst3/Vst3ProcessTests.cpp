@@ -1,5 +1,6 @@
-// The built VST3's process() on the audio thread, hosted through the SDK's interfaces as a DAW hosts it: nothing allocated, whatever the block.
+// The built VST3's process() on the audio thread, hosted through the SDK's interfaces as a DAW hosts it: nothing allocated whatever the block, and processBlock's sound whatever buffers the host gives.
 #include "AllocationCounter.h"
+#include "PluginProcessor.h"
 #include "Vst3SdkHost.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,46 @@ TEST (Vst3Process, NeverAllocatesWhateverTheBlock)
         }
 
         EXPECT_EQ (counter.count(), 0u) << "in 50 blocks of " << block << " frames";
+    }
+}
+/** Our processor called directly, stereo, at the hosted plug-in's rate and block and its
+    default settings. */
+std::unique_ptr<TallowAudioProcessor> directProcessor (double rate, int block)
+{
+    auto p = std::make_unique<TallowAudioProcessor>();
+    juce::AudioProcessor::BusesLayout stereo;
+    stereo.inputBuses.add (juce::AudioChannelSet::stereo());
+    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
+    p->setBusesLayout (stereo);
+    p->setRateAndBufferSizeDetails (rate, block);
+    p->prepareToPlay (rate, block);
+    return p;
+}
+
+// The adapter levels in the host's output buffers where it can, and copies through its own
+// scratch buffer where the host's buffers cross; either way every channel must come out as
+// processBlock makes it, in the buffer the host named for it.
+TEST (Vst3Process, SoundsAsProcessBlockWhateverBuffersTheHostGives)
+{
+    const Vst3Module module (moduleFile());
+    ASSERT_TRUE (module.error.isEmpty()) << module.error;
+
+    using Buffers = HostedVst3::Buffers;
+    const std::pair<Buffers, const char*> arrangements[] = { { Buffers::separate, "separate" },
+                                                             { Buffers::inPlace, "in place" },
+                                                             { Buffers::crossed, "crossed" } };
+
+    for (const auto& [arrangement, name] : arrangements)
+    {
+        constexpr double rate = 48000.0;
+        constexpr int block = 256;
+        HostedVst3 hosted (module, rate, block);
+        ASSERT_TRUE (hosted.error.isEmpty()) << hosted.error;
+        hosted.arrangeBuffers (arrangement);
+
+        const auto difference = largestDifferenceFromProcessBlock (hosted, *directProcessor (rate, block), 100, [] (auto& input, int n)
+                                                                   { fillWithProgramme (input, input.getNumSamples(), n); });
+        EXPECT_LE (difference, 1.0e-6f) << "with the host's buffers " << name;
     }
 }
 } // namespace

@@ -13,8 +13,10 @@
 #include <public.sdk/source/common/memorystream.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <dlfcn.h>
+#include <limits>
 
 /* No JUCE hosting class stands between: they add work of their own that no DAW does. */
 namespace vst3host
@@ -224,6 +226,30 @@ public:
         return result;
     }
 
+    /** How the host lays its buffers out: its own output buffers, the input's buffers
+        themselves (processing in place), or each output channel in the other channel's input
+        buffer, as a host reusing its buffers may. */
+    enum class Buffers
+    {
+        separate,
+        inPlace,
+        crossed
+    };
+
+    void arrangeBuffers (Buffers arrangement)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            inputChannels[(size_t) channel] = input.getWritePointer (channel);
+            outputChannels[(size_t) channel] = arrangement == Buffers::separate  ? output.getWritePointer (channel)
+                                               : arrangement == Buffers::inPlace ? input.getWritePointer (channel)
+                                                                                 : input.getWritePointer (1 - channel);
+        }
+    }
+
+    /** Where the plug-in wrote the last block's channel, as the host arranged it. */
+    const float* outputChannel (int channel) const { return outputChannels[(size_t) channel]; }
+
     juce::AudioBuffer<float> input, output;
     juce::String error;
 
@@ -264,12 +290,7 @@ private:
 
     void connectBuffers (double rate, int maximumBlock)
     {
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            inputChannels[(size_t) channel] = input.getWritePointer (channel);
-            outputChannels[(size_t) channel] = output.getWritePointer (channel);
-        }
-
+        arrangeBuffers (Buffers::separate);
         inputBus.numChannels = 2;
         inputBus.channelBuffers32 = inputChannels.data();
         outputBus.numChannels = 2;
@@ -306,6 +327,34 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (HostedVst3)
 };
+
+/** The largest difference between the hosted plug-in's output and `direct`'s processBlock
+    over `numBlocks` whole blocks, both given what `fill (block, blockNumber)` writes into the
+    host's input: a plug-in left at other settings, given silence for its input or writing
+    somewhere else differs by far more than rounding. */
+template <typename Fill>
+float largestDifferenceFromProcessBlock (HostedVst3& hosted, juce::AudioProcessor& direct, int numBlocks, Fill&& fill)
+{
+    juce::AudioBuffer<float> expected;
+    juce::MidiBuffer midi;
+    auto largest = 0.0f;
+
+    for (int n = 0; n < numBlocks; ++n)
+    {
+        fill (hosted.input, n);
+        expected.makeCopyOf (hosted.input, true);
+        direct.processBlock (expected, midi);
+
+        if (hosted.process() != kResultTrue)
+            return std::numeric_limits<float>::infinity();
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                largest = juce::jmax (largest, std::abs (hosted.outputChannel (channel)[i] - expected.getSample (channel, i)));
+    }
+
+    return largest;
+}
 
 /** The module this build made (AMBREL_VST3_MODULE, compiled in), or the one inside the bundle
     that AMBREL_VST3_BUNDLE names, as for the host tests. */
