@@ -23,8 +23,8 @@
 
 namespace
 {
-using namespace bench;
-using namespace vst3host;
+using namespace ambrel::bench;
+using namespace ambrel::test;
 
 /** The largest difference between the hosted plug-in's output and processBlock's, both fed
     the same second of the scene from a fresh start: a plug-in left at other settings, or

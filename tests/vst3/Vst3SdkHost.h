@@ -17,7 +17,7 @@
 #include <dlfcn.h>
 
 /* No JUCE hosting class stands between: they add work of their own that no DAW does. */
-namespace vst3host
+namespace ambrel::test
 {
 using namespace Steinberg;
 
@@ -321,4 +321,4 @@ inline juce::File moduleFile()
     const juce::File other (bundle);
     return other.getChildFile ("Contents").getChildFile (built.getParentDirectory().getFileName()).getChildFile (other.getFileNameWithoutExtension() + ".so");
 }
-} // namespace vst3host
+} // namespace ambrel::test
