@@ -4,7 +4,7 @@
 /** Hosts, saved projects, the editor, the renderer, the presets and the artwork all meet the
     parameters through the names and numbers here; the signal path reads its decibels through
     the same mappings the text forms show, so the knob's text is always what the sound does. */
-namespace Parameters
+namespace ambrel::Parameters
 {
 /** Saved projects and host automation refer to the parameters by these IDs: never rename one. */
 namespace IDs
@@ -43,4 +43,4 @@ constexpr float gainDb (float stored) noexcept { return 48.0f * stored - 12.0f; 
 
 /** The emphasis in percent that a stored HF emphasis stands for. */
 constexpr float emphasisPercent (float stored) noexcept { return stored * 100.0f; }
-} // namespace Parameters
+} // namespace ambrel::Parameters

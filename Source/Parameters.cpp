@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cmath>
 
-namespace Parameters
+namespace ambrel::Parameters
 {
 namespace
 {
@@ -64,7 +64,7 @@ namespace
         that spells none, and for "nan", which JUCE reads as a number. */
     float readLeadingNumber (const juce::String& text)
     {
-        if (DecimalText::scan (text.getCharPointer().findEndOfWhitespace()).hasLongExponent())
+        if (state::DecimalText::scan (text.getCharPointer().findEndOfWhitespace()).hasLongExponent())
             return 0.0f;
 
         auto p = text.getCharPointer();
@@ -218,4 +218,4 @@ bool meansOn (const juce::String& switchID, const juce::String& text)
 {
     return onWords (switchID).contains (text.trim().toLowerCase());
 }
-} // namespace Parameters
+} // namespace ambrel::Parameters

@@ -7,7 +7,7 @@
 
 /** The parameters of ParameterTable.h as the processor's parameter tree holds them, and the
     conversions between their stored values, readings and texts. */
-namespace Parameters
+namespace ambrel::Parameters
 {
 /** The six parameters in host order, ready for the processor's parameter tree. */
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
@@ -46,4 +46,4 @@ const juce::StringArray& onWords (const juce::String& switchID);
 const juce::StringArray& offWords (const juce::String& switchID);
 
 bool meansOn (const juce::String& switchID, const juce::String& text);
-} // namespace Parameters
+} // namespace ambrel::Parameters

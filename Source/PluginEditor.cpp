@@ -5,20 +5,22 @@
 #include "ui/ValuePopup.h"
 #include "ui/WindowManagerAtoms.h"
 
-namespace panel = ambrel::panel;
+namespace ambrel
+{
+namespace panel = ambrel::ui::panel;
 using ambrel::ui::PanelScale;
 
 namespace
 {
-/** The stored size, capped at the maximum so that a hostile project cannot make the
-    editor allocate giant images; 0 or less falls back to a default. */
-juce::Point<int> openingSize (int storedWidth, int storedHeight)
-{
-    if (storedWidth <= 0 || storedHeight <= 0)
-        return { panel::fallbackWidth, panel::fallbackHeight };
+    /** The stored size, capped at the maximum so that a hostile project cannot make the
+        editor allocate giant images; 0 or less falls back to a default. */
+    juce::Point<int> openingSize (int storedWidth, int storedHeight)
+    {
+        if (storedWidth <= 0 || storedHeight <= 0)
+            return { panel::fallbackWidth, panel::fallbackHeight };
 
-    return { juce::jmin (storedWidth, panel::maximumWidth), juce::jmin (storedHeight, panel::maximumHeight) };
-}
+        return { juce::jmin (storedWidth, panel::maximumWidth), juce::jmin (storedHeight, panel::maximumHeight) };
+    }
 } // namespace
 
 //==============================================================================
@@ -256,3 +258,4 @@ void TallowAudioProcessorEditor::drawValuePopup (juce::Graphics& g, juce::Slider
 
     ambrel::ui::ValuePopup::draw (g, slider, parameter, scaleY, getLocalBounds());
 }
+} // namespace ambrel

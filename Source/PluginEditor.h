@@ -11,6 +11,8 @@
 #include "ui/ToggleSwitchPicture.h"
 #include "ui/meter/MeterFrameSets.h"
 
+namespace ambrel
+{
 //==============================================================================
 /**
     The plug-in's window: a resizable panel drawn entirely from images on a 942 x 948
@@ -82,12 +84,12 @@ private:
 
     // The pictures, each keeping its images scaled to the current editor size.
     ambrel::ui::FaceplateLayers faceplates;
-    ambrel::ui::KnobStrip peakReductionKnob { ambrel::panel::peakReductionKnob };
-    ambrel::ui::KnobStrip hfEmphasisKnob { ambrel::panel::hfEmphasisKnob };
-    ambrel::ui::KnobStrip gainKnob { ambrel::panel::gainKnob };
+    ambrel::ui::KnobStrip peakReductionKnob { ambrel::ui::panel::peakReductionKnob };
+    ambrel::ui::KnobStrip hfEmphasisKnob { ambrel::ui::panel::hfEmphasisKnob };
+    ambrel::ui::KnobStrip gainKnob { ambrel::ui::panel::gainKnob };
     ambrel::ui::PowerLamp lamp;
-    ambrel::ui::ToggleSwitchPicture modeSwitch { ambrel::panel::modeSwitch };
-    ambrel::ui::ToggleSwitchPicture linkSwitch { ambrel::panel::linkSwitch };
+    ambrel::ui::ToggleSwitchPicture modeSwitch { ambrel::ui::panel::modeSwitch };
+    ambrel::ui::ToggleSwitchPicture linkSwitch { ambrel::ui::panel::linkSwitch };
 
     // The look at the previous tick, and the areas the last tick asked to repaint: only
     // they are painted again, the rest of the window already shows the same pixels.
@@ -97,3 +99,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TallowAudioProcessorEditor)
 };
+} // namespace ambrel

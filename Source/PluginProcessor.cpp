@@ -5,12 +5,14 @@
 #include "PluginEditor.h"
 #include "dsp/MeterBallistics.h"
 
+namespace ambrel
+{
 namespace
 {
-float readRaw (const std::atomic<float>* raw) noexcept
-{
-    return raw->load (std::memory_order_relaxed);
-}
+    float readRaw (const std::atomic<float>* raw) noexcept
+    {
+        return raw->load (std::memory_order_relaxed);
+    }
 } // namespace
 
 //==============================================================================
@@ -146,9 +148,9 @@ void TallowAudioProcessor::clearOutputsWithoutInput (juce::AudioBuffer<float>& b
         buffer.clear (channel, 0, buffer.getNumSamples());
 }
 
-Leveler::Settings TallowAudioProcessor::readLevelerSettings() const noexcept
+dsp::Leveler::Settings TallowAudioProcessor::readLevelerSettings() const noexcept
 {
-    Leveler::Settings settings;
+    dsp::Leveler::Settings settings;
     settings.thresholdDb = Parameters::thresholdDb (readRaw (peakReductionParam));
     settings.outputGainDb = Parameters::gainDb (readRaw (gainParam));
     settings.emphasis = readRaw (hfEmphasisParam);
@@ -182,11 +184,12 @@ void TallowAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     bypassFade.process (buffer);
 
     const auto shown = meterReductionDb.load (std::memory_order_relaxed);
-    meterReductionDb.store (MeterBallistics::follow (shown, blockReductionDb, numSamples, sampleRate), std::memory_order_relaxed);
+    meterReductionDb.store (dsp::MeterBallistics::follow (shown, blockReductionDb, numSamples, sampleRate), std::memory_order_relaxed);
 }
+} // namespace ambrel
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new TallowAudioProcessor();
+    return new ambrel::TallowAudioProcessor();
 }

@@ -10,6 +10,8 @@
 
 #include <atomic>
 
+namespace ambrel
+{
 //==============================================================================
 /**
     The leveling amplifier: a 10 ms mean-square detector (optionally tilted towards
@@ -85,30 +87,31 @@ public:
     std::atomic<float> meterReductionDb { 0.0f };
 
     /** The editor's last size; read and written under editorSizeLock. */
-    int editorWidth = ambrel::panel::openingWidth;
-    int editorHeight = ambrel::panel::openingHeight;
+    int editorWidth = ambrel::ui::panel::openingWidth;
+    int editorHeight = ambrel::ui::panel::openingHeight;
     juce::CriticalSection editorSizeLock;
 
-    static constexpr int minimumEditorWidth = ambrel::panel::minimumWidth;
-    static constexpr int minimumEditorHeight = ambrel::panel::minimumHeight;
-    static constexpr int maximumEditorWidth = ambrel::panel::maximumWidth;
-    static constexpr int maximumEditorHeight = ambrel::panel::maximumHeight;
+    static constexpr int minimumEditorWidth = ambrel::ui::panel::minimumWidth;
+    static constexpr int minimumEditorHeight = ambrel::ui::panel::minimumHeight;
+    static constexpr int maximumEditorWidth = ambrel::ui::panel::maximumWidth;
+    static constexpr int maximumEditorHeight = ambrel::ui::panel::maximumHeight;
 
     /** The form of the leveling pass processBlock runs: the fast one, unless a test holds
         it to the reference. Call it before processing starts. */
-    void setLevelingForm (Leveler::Form form) noexcept { leveler.setForm (form); }
+    void setLevelingForm (dsp::Leveler::Form form) noexcept { leveler.setForm (form); }
 
 private:
     //==============================================================================
-    Leveler::Settings readLevelerSettings() const noexcept;
+    dsp::Leveler::Settings readLevelerSettings() const noexcept;
     void clearOutputsWithoutInput (juce::AudioBuffer<float>& buffer) const;
 
     // Touched by the audio thread and prepareToPlay only.
     float currentSampleRate = 44100.0f;
-    Leveler leveler;
-    BypassFade bypassFade;
+    dsp::Leveler leveler;
+    dsp::BypassFade bypassFade;
 
-    PluginState pluginState { parameters };
+    state::PluginState pluginState { parameters };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TallowAudioProcessor)
 };
+} // namespace ambrel

@@ -1,7 +1,7 @@
 // The factory presets: finding one by name and applying it to a processor.
 #include "Presets.h"
 
-namespace presets
+namespace ambrel::presets
 {
 namespace
 {
@@ -51,4 +51,4 @@ juce::StringArray applyFactoryPreset (const FactoryPreset& preset, juce::AudioPr
 
     return missing;
 }
-} // namespace presets
+} // namespace ambrel::presets

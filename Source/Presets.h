@@ -15,7 +15,7 @@
     it, and is turned into a stored value only by that parameter's text-to-value function,
     so the table never depends on how a parameter maps its range.
 */
-namespace presets
+namespace ambrel::presets
 {
 struct FactoryPreset
 {
@@ -87,4 +87,4 @@ juce::String slugOf (const FactoryPreset&);
     text-to-value function, notifying the host. Returns the IDs of any parameters the
     processor does not have (none for this plug-in). */
 juce::StringArray applyFactoryPreset (const FactoryPreset&, juce::AudioProcessor&);
-} // namespace presets
+} // namespace ambrel::presets

@@ -90,7 +90,7 @@ public:
         for (int i = 0; i < framesPerFolder; ++i)
         {
             // Named as the editor's frame window expects them.
-            const auto file = TallowAudioProcessorEditor::DiskFrameWindow::frameFile (folder, i);
+            const auto file = ambrel::TallowAudioProcessorEditor::DiskFrameWindow::frameFile (folder, i);
             const auto frame = painter.frame (i * (art::MeterPainter::numFrames - 1) / (framesPerFolder - 1));
 
             if (encoding != nullptr)
@@ -193,7 +193,7 @@ void decodeAndScale (benchmark::State& state, const FrameFolder* frames, Size me
 // A frame the editor has not seen lately: JUCE's image cache is emptied before each load.
 void decodeAndLoadScaled (benchmark::State& state, const FrameFolder* frames, Size meter)
 {
-    TallowAudioProcessorEditor::DiskFrameWindow window;
+    ambrel::TallowAudioProcessorEditor::DiskFrameWindow window;
     window.setFolder (frames->folder, framesPerFolder);
     int next = 0;
 
@@ -231,7 +231,7 @@ void scaleOnlyLoadScaled (benchmark::State& state, const FrameFolder* frames, Si
     for (const auto& file : frames->files)
         decoded.add (juce::ImageCache::getFromFile (file));
 
-    TallowAudioProcessorEditor::DiskFrameWindow window;
+    ambrel::TallowAudioProcessorEditor::DiskFrameWindow window;
     window.setFolder (frames->folder, framesPerFolder);
     int next = 0;
 
@@ -262,7 +262,7 @@ void learnFrame (benchmark::State& state, const FrameFolder* frames)
         }
 
         learnt->learn (next, ambrel::ui::FrameFileReader::read (frames->files[next]));
-        keptPixels += (double) MeterTestAccess::numPixels (learnt->getDelta (next));
+        keptPixels += (double) ambrel::test::MeterTestAccess::numPixels (learnt->getDelta (next));
         ++next;
     }
 
@@ -274,7 +274,7 @@ void learnFrame (benchmark::State& state, const FrameFolder* frames)
 void showLearnt (benchmark::State& state, const art::Fonts* fonts, Size meter)
 {
     constexpr int first = 40, count = 24;
-    const art::MeterPainter painter (*fonts, true, ambrel::panel::meterArea.width, ambrel::panel::meterArea.height);
+    const art::MeterPainter painter (*fonts, true, ambrel::ui::panel::meterArea.width, ambrel::ui::panel::meterArea.height);
     ambrel::ui::LearntFrames learnt (art::MeterPainter::numFrames);
 
     for (int i = first; i < first + count; ++i)
@@ -330,7 +330,7 @@ int main (int argc, char** argv)
             benchmark::RegisterBenchmark (("scale/graphics/" + sizes).toRawUTF8(), scaleOnlyGraphics, frames, meter)->Unit (benchmark::kMillisecond);
             benchmark::RegisterBenchmark (("scale/loadScaled/" + sizes).toRawUTF8(), scaleOnlyLoadScaled, frames, meter)->Unit (benchmark::kMillisecond);
             benchmark::RegisterBenchmark (("scale/resampler/" + sizes).toRawUTF8(), scaleOnly, frames, meter, Scale (ambrel::ui::ImageResampler::fillAndCrop))->Unit (benchmark::kMillisecond);
-            benchmark::RegisterBenchmark (("scale/pixman/" + sizes).toRawUTF8(), scaleOnly, frames, meter, Scale (ambrel::ui::PixmanResampler::fillAndCrop))->Unit (benchmark::kMillisecond);
+            benchmark::RegisterBenchmark (("scale/pixman/" + sizes).toRawUTF8(), scaleOnly, frames, meter, Scale (ambrel::bench::PixmanResampler::fillAndCrop))->Unit (benchmark::kMillisecond);
         }
     }
 

@@ -29,10 +29,10 @@
 
 namespace
 {
-using Access = EditorTestAccess;
+using Access = ambrel::test::EditorTestAccess;
 namespace art = ambrel::artwork;
 
-void installFrames (const edtest::ScopedHome& home)
+void installFrames (const ambrel::test::ScopedHome& home)
 {
     art::Fonts fonts;
 
@@ -41,11 +41,11 @@ void installFrames (const edtest::ScopedHome& home)
 
     for (const auto lit : { true, false })
     {
-        const art::MeterPainter painter (fonts, lit, ambrel::panel::meterArea.width, ambrel::panel::meterArea.height);
+        const art::MeterPainter painter (fonts, lit, ambrel::ui::panel::meterArea.width, ambrel::ui::panel::meterArea.height);
         const auto folder = home.meterFolder (lit ? "VUOn" : "VUOff");
 
         for (int index = 0; index < art::MeterPainter::numFrames; ++index)
-            art::writePng (painter.frame (index), edtest::frameFile (folder, index), art::meterFrameEncoding);
+            art::writePng (painter.frame (index), ambrel::test::frameFile (folder, index), art::meterFrameEncoding);
     }
 }
 
@@ -54,26 +54,26 @@ struct Setup
     Setup() { installFrames (home); }
 
     /** The previous editor must be gone: it refers to the processor this replaces. */
-    std::unique_ptr<TallowAudioProcessorEditor> open (int width, int height, bool bypassed)
+    std::unique_ptr<ambrel::TallowAudioProcessorEditor> open (int width, int height, bool bypassed)
     {
-        processor = edtest::processorWithStoredSize (width, height);
-        test::setRaw (*processor, "bypass", bypassed ? 1.0f : 0.0f);
+        processor = ambrel::test::processorWithStoredSize (width, height);
+        ambrel::test::setRaw (*processor, "bypass", bypassed ? 1.0f : 0.0f);
         processor->meterReductionDb = -6.0f;
-        auto e = edtest::openEditor (*processor);
+        auto e = ambrel::test::openEditor (*processor);
 
         // Let the needle settle on its frame and load it, as the running timer would.
         for (int i = 0; i < 40; ++i)
             Access::tick (*e);
 
         auto& frames = Access::meterFrames (*e);
-        MeterTestAccess::waitUntilFramesLearnt (MeterTestAccess::activeFrames (frames, bypassed), 60000);
+        ambrel::test::MeterTestAccess::waitUntilFramesLearnt (ambrel::test::MeterTestAccess::activeFrames (frames, bypassed), 60000);
 
         return e;
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    edtest::ScopedHome home;
-    std::unique_ptr<TallowAudioProcessor> processor;
+    ambrel::test::ScopedHome home;
+    std::unique_ptr<ambrel::TallowAudioProcessor> processor;
 };
 
 Setup& setup()
@@ -99,7 +99,7 @@ float reductionAt (int tick, bool sweeping)
 
 /** What the window's peer does with the areas a tick asked for: paints the editor with
     its picture clipped to them. */
-void paintAsked (TallowAudioProcessorEditor& editor, juce::Image& screen, bool whole)
+void paintAsked (ambrel::TallowAudioProcessorEditor& editor, juce::Image& screen, bool whole)
 {
     const auto& changes = Access::changedAreas (editor);
 
@@ -110,10 +110,10 @@ void paintAsked (TallowAudioProcessorEditor& editor, juce::Image& screen, bool w
         return;
     }
 
-    if (edtest::isEmpty (changes))
+    if (ambrel::test::isEmpty (changes))
         return;
 
-    juce::LowLevelGraphicsSoftwareRenderer context (screen, {}, edtest::toRectangleList (changes));
+    juce::LowLevelGraphicsSoftwareRenderer context (screen, {}, ambrel::test::toRectangleList (changes));
     juce::Graphics g (context);
     editor.paintEntireComponent (g, true);
 }
@@ -121,7 +121,7 @@ void paintAsked (TallowAudioProcessorEditor& editor, juce::Image& screen, bool w
 void tickAndPaint (benchmark::State& state, bool sweeping, bool whole)
 {
     auto editor = setup().open ((int) state.range (0), (int) state.range (1), false);
-    auto screen = edtest::render (*editor);
+    auto screen = ambrel::test::render (*editor);
     auto& processor = *setup().processor;
     int tick = 0;
     double repaintedPixels = 0.0;
@@ -179,7 +179,7 @@ void DirectPaint (benchmark::State& state)
     for (auto _ : state)
     {
         juce::Graphics g (picture);
-        edtest::paintDirectly (*editor, g);
+        ambrel::test::paintDirectly (*editor, g);
         benchmark::DoNotOptimize (picture.getPixelAt (1, 1));
     }
 
@@ -209,14 +209,14 @@ void resizeThenSweep (benchmark::State& state)
 {
     auto editor = setup().open (706, 711, false);
     auto& processor = *setup().processor;
-    juce::Image screen (juce::Image::ARGB, ambrel::panel::maximumWidth, ambrel::panel::maximumHeight, true);
+    juce::Image screen (juce::Image::ARGB, ambrel::ui::panel::maximumWidth, ambrel::ui::panel::maximumHeight, true);
     int tick = 0;
     bool largest = false;
 
     for (auto _ : state)
     {
         largest = ! largest;
-        editor->setSize (largest ? ambrel::panel::maximumWidth : 706, largest ? ambrel::panel::maximumHeight : 711);
+        editor->setSize (largest ? ambrel::ui::panel::maximumWidth : 706, largest ? ambrel::ui::panel::maximumHeight : 711);
 
         for (int i = 0; i < 30; ++i)
         {

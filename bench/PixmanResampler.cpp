@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace ambrel::ui
+namespace ambrel::bench
 {
 namespace
 {
@@ -67,4 +67,4 @@ juce::Image PixmanResampler::fillAndCrop (const juce::Image& source, int width, 
     pixman_image_composite32 (PIXMAN_OP_SRC, sourceImage.get(), nullptr, resultImage.get(), 0, 0, 0, 0, 0, 0, dst.width, dst.height);
     return result;
 }
-} // namespace ambrel::ui
+} // namespace ambrel::bench

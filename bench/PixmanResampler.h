@@ -3,7 +3,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace ambrel::ui
+namespace ambrel::bench
 {
 /**
     The same fill-and-crop placement as ImageResampler, scaled by pixman (the rasteriser
@@ -18,4 +18,4 @@ struct PixmanResampler
         any overflow cropped equally from both sides of the longer axis; an ARGB image. */
     static juce::Image fillAndCrop (const juce::Image& source, int width, int height);
 };
-} // namespace ambrel::ui
+} // namespace ambrel::bench

@@ -29,20 +29,20 @@
 
 namespace
 {
-using namespace bench;
+using namespace ambrel::bench;
 
 /** The fast form in one of its builds, or (with no build) the scalar reference. */
-void levelingPass (benchmark::State& state, Setting s, LevelingPass::Function build)
+void levelingPass (benchmark::State& state, Setting s, ambrel::dsp::LevelingPass::Function build)
 {
     ProgramSignal signal (s.rate, s.scene == Scene::quiet ? 0.01f : 1.0f);
-    Leveler leveler;
+    ambrel::dsp::Leveler leveler;
     leveler.prepare ((float) s.rate);
     leveler.setSettings ({ -30.0f, 0.0f, 0.0f, 1.0f, false });
 
     if (build != nullptr)
         leveler.setFastBuild (build);
     else
-        leveler.setForm (Leveler::Form::reference);
+        leveler.setForm (ambrel::dsp::Leveler::Form::reference);
 
     juce::AudioBuffer<float> buffer (s.channels, s.block);
     juce::ScopedNoDenormals noDenormals;
@@ -78,7 +78,7 @@ void baselineCopy (benchmark::State& state, Setting s)
     adapter's own cost. */
 void lv2Run (benchmark::State& state, Setting s)
 {
-    test::Lv2AdapterHost host (s.block, s.rate);
+    ambrel::test::Lv2AdapterHost host (s.block, s.rate);
     host.run (s.block);
 
     // After the first run has taken the ports' defaults, the settings of processBlock's
@@ -111,7 +111,7 @@ void registerAll()
                                           baselineCopy,
                                           Setting { Scene::leveling, 48000.0, channels, block });
 
-    auto passes = LevelingPass::availableBuilds();
+    auto passes = ambrel::dsp::LevelingPass::availableBuilds();
     passes.insert (passes.begin(), { "scalar", nullptr });
 
     for (const auto& pass : passes)

@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-namespace bench
+namespace ambrel::bench
 {
 enum class Scene
 {
@@ -175,4 +175,4 @@ inline void processBlock (benchmark::State& state, Setting s)
 
     reportRealtimeFactor (state, s);
 }
-} // namespace bench
+} // namespace ambrel::bench

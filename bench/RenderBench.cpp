@@ -60,14 +60,14 @@ void renderLongFile (benchmark::State& state, const char* bypass)
 {
     static const LongFile file;
 
-    render::RenderOptions options;
+    ambrel::render::RenderOptions options;
     options.input = file.input();
     options.output = file.output();
     options.parameterTexts = { { "peakReduction", "-30" }, { "bypass", bypass } };
 
     for (auto _ : state)
     {
-        const auto result = render::renderFile (options);
+        const auto result = ambrel::render::renderFile (options);
 
         if (! result.ok())
             state.SkipWithError (result.error.toRawUTF8());

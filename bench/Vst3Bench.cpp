@@ -23,8 +23,8 @@
 
 namespace
 {
-using namespace bench;
-using namespace vst3host;
+using namespace ambrel::bench;
+using namespace ambrel::test;
 
 // Rounding apart, the plug-in and the processor run the same code; the leveling pass's own
 // agreement rule is 1e-5 of full scale.

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace fuzz
+namespace ambrel::fuzz
 {
 /** JUCE's message manager and one processor, made once per fuzzing process, as a host
     keeps its plug-ins. Neither is destroyed: at exit, static objects go in an order that
@@ -25,4 +25,4 @@ inline TallowAudioProcessor& processor()
 #define AMBREL_FUZZ_CHECK(condition) \
     if (! (condition))               \
         std::abort();
-} // namespace fuzz
+} // namespace ambrel::fuzz

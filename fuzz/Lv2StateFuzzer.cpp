@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     static auto& host = *new HostState();
     static auto& plugin = [&]() -> ambrel::lv2::Plugin&
     {
-        fuzz::processor(); // JUCE's message manager, made once
-        return *new ambrel::lv2::Plugin (std::make_unique<TallowAudioProcessor>(), 48000.0, 512, &host.mapFeature);
+        ambrel::fuzz::processor(); // JUCE's message manager, made once
+        return *new ambrel::lv2::Plugin (std::make_unique<ambrel::TallowAudioProcessor>(), 48000.0, 512, &host.mapFeature);
     }();
 
     const auto before = parameterValues (plugin);

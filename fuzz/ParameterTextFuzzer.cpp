@@ -13,12 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto* bytes = reinterpret_cast<const char*> (data);
 
     // Hosts hand the plug-in text, not bytes: JUCE's strings hold valid Unicode.
-    if (! StateBlockReader::isValidUtf8 (bytes, size))
+    if (! ambrel::state::StateBlockReader::isValidUtf8 (bytes, size))
         return 0;
 
     const auto text = juce::String::fromUTF8 (bytes, (int) size);
 
-    for (auto* parameter : fuzz::processor().getParameters())
+    for (auto* parameter : ambrel::fuzz::processor().getParameters())
     {
         const auto value = parameter->getValueForText (text);
         AMBREL_FUZZ_CHECK (std::isfinite (value) && value >= 0.0f && value <= 1.0f)

@@ -16,13 +16,13 @@ namespace
 {
 juce::MemoryBlock freshBlock()
 {
-    TallowAudioProcessor fresh;
+    ambrel::TallowAudioProcessor fresh;
     juce::MemoryBlock block;
     fresh.getStateInformation (block);
     return block;
 }
 
-void checkParameters (TallowAudioProcessor& p)
+void checkParameters (ambrel::TallowAudioProcessor& p)
 {
     for (auto* parameter : p.getParameters())
     {
@@ -31,14 +31,14 @@ void checkParameters (TallowAudioProcessor& p)
     }
 
     const juce::ScopedLock lock (p.editorSizeLock);
-    AMBREL_FUZZ_CHECK (p.editorWidth >= TallowAudioProcessor::minimumEditorWidth && p.editorWidth <= TallowAudioProcessor::maximumEditorWidth)
-    AMBREL_FUZZ_CHECK (p.editorHeight >= TallowAudioProcessor::minimumEditorHeight && p.editorHeight <= TallowAudioProcessor::maximumEditorHeight)
+    AMBREL_FUZZ_CHECK (p.editorWidth >= ambrel::TallowAudioProcessor::minimumEditorWidth && p.editorWidth <= ambrel::TallowAudioProcessor::maximumEditorWidth)
+    AMBREL_FUZZ_CHECK (p.editorHeight >= ambrel::TallowAudioProcessor::minimumEditorHeight && p.editorHeight <= ambrel::TallowAudioProcessor::maximumEditorHeight)
 }
 
 /** When the strict reader accepts a text, JUCE's parser must build the same tree from it. */
 void checkAgainstJucesParser (const uint8_t* data, size_t size)
 {
-    const auto mine = StateBlockReader::read (data, (int) size);
+    const auto mine = ambrel::state::StateBlockReader::read (data, (int) size);
 
     if (mine == nullptr)
         return;
@@ -57,7 +57,7 @@ void checkAgainstJucesParser (const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static const auto fresh = freshBlock();
-    auto& p = fuzz::processor();
+    auto& p = ambrel::fuzz::processor();
 
     // Every input starts from the same state, so that a finding reproduces on its own.
     p.setStateInformation (fresh.getData(), (int) fresh.getSize());
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     juce::MemoryBlock saved;
     p.getStateInformation (saved);
-    AMBREL_FUZZ_CHECK (StateBlockReader::read (saved.getData(), (int) saved.getSize()) != nullptr)
+    AMBREL_FUZZ_CHECK (ambrel::state::StateBlockReader::read (saved.getData(), (int) saved.getSize()) != nullptr)
 
     checkAgainstJucesParser (data, size);
     return 0;

@@ -2,15 +2,17 @@
 #include "AllocationCounter.h"
 #include "AllocationHooks.h"
 
+namespace ambrel::test
+{
 namespace
 {
-// Plain thread_local integers: the hooks read them from inside the allocator, where
-// nothing may allocate, and such variables need no initialisation at first use.
-thread_local bool counting = false;
-thread_local std::size_t allocations = 0;
+    // Plain thread_local integers: the hooks read them from inside the allocator, where
+    // nothing may allocate, and such variables need no initialisation at first use.
+    thread_local bool counting = false;
+    thread_local std::size_t allocations = 0;
 } // namespace
 
-void allocationCounting::noteAllocation() noexcept
+void noteAllocation() noexcept
 {
     if (counting)
         ++allocations;
@@ -32,3 +34,4 @@ std::size_t ScopedAllocationCounter::count() const
 {
     return allocations - startCount;
 }
+} // namespace ambrel::test

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+namespace ambrel::test
+{
 /** Counts heap allocations (malloc, calloc, realloc, aligned allocation and every form of
     operator new) made by the calling thread while an instance is alive. */
 class ScopedAllocationCounter
@@ -17,3 +19,4 @@ private:
     bool wasCounting;
     std::size_t startCount;
 };
+} // namespace ambrel::test

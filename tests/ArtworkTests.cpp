@@ -96,11 +96,11 @@ TEST (EmbeddedArtwork, EveryImageIsAnRgbaPngOfItsDesignSize)
 // build embeds is one of its entries, in its order, at its size, with whole strip cells.
 TEST (EmbeddedArtwork, EveryImageHasTheSizeThePanelTableGivesIt)
 {
-    ASSERT_EQ (AmbrelArtwork::namedResourceListSize, ambrel::panel::numEmbeddedImages);
+    ASSERT_EQ (AmbrelArtwork::namedResourceListSize, ambrel::ui::panel::numEmbeddedImages);
 
-    for (int i = 0; i < ambrel::panel::numEmbeddedImages; ++i)
+    for (int i = 0; i < ambrel::ui::panel::numEmbeddedImages; ++i)
     {
-        const auto& entry = *ambrel::panel::embeddedImages[i];
+        const auto& entry = *ambrel::ui::panel::embeddedImages[i];
         SCOPED_TRACE (entry.name);
         const auto resource = juce::String (entry.name) + "_png";
         EXPECT_EQ (juce::String (AmbrelArtwork::namedResourceList[i]), resource) << "out of the table's order";
@@ -116,9 +116,9 @@ TEST (EmbeddedArtwork, EveryImageHasTheSizeThePanelTableGivesIt)
     // And the table agrees with the design's sizes written out above.
     for (const auto& c : imageCases)
     {
-        const auto* entry = std::find_if (std::begin (ambrel::panel::embeddedImages), std::end (ambrel::panel::embeddedImages), [&] (auto* e)
+        const auto* entry = std::find_if (std::begin (ambrel::ui::panel::embeddedImages), std::end (ambrel::ui::panel::embeddedImages), [&] (auto* e)
                                           { return juce::String (e->name) + "_png" == c.resource; });
-        ASSERT_NE (entry, std::end (ambrel::panel::embeddedImages)) << c.resource;
+        ASSERT_NE (entry, std::end (ambrel::ui::panel::embeddedImages)) << c.resource;
         EXPECT_EQ ((*entry)->width, c.width) << c.resource;
         EXPECT_EQ ((*entry)->height, c.height) << c.resource;
     }

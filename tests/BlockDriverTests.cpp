@@ -1,6 +1,8 @@
 // Tests of the block driver, the processor's processBlock: the bypass fade around the running leveling, the fully bypassed and host-bypassed paths, the meter, and odd blocks.
 #include "TestHelpers.h"
 
+using namespace ambrel;
+
 // Bypass fades are checked against a twin processor that is never bypassed: the
 // leveling keeps running through a fade, so the twin's output is the processed side.
 namespace

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-namespace test
+namespace ambrel::test
 {
 /** Drives one ambrel::lv2::Plugin as an LV2 host would, every port connected. */
 class Lv2AdapterHost
@@ -122,4 +122,4 @@ private:
     std::array<float, ambrel::lv2::numParameterPorts> controls {};
     std::map<std::string, std::string>* current = nullptr;
 };
-} // namespace test
+} // namespace ambrel::test

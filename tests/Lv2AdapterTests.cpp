@@ -5,6 +5,8 @@
 
 #include <limits>
 
+using namespace ambrel;
+
 namespace
 {
 struct PortCase
@@ -104,7 +106,7 @@ TEST (Lv2Run, NeverAllocatesWhateverThePortsAndBlocksDo)
     auto &threshold = host.control ("peakReduction"), &gain = host.control ("gain"), &mode = host.control ("mode"),
          &emphasis = host.control ("hfEmphasis"), &link = host.control ("stereoLink"), &bypass = host.control ("bypass");
 
-    ScopedAllocationCounter counter;
+    test::ScopedAllocationCounter counter;
 
     for (int block = 0; block < 40; ++block)
     {

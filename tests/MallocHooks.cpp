@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <new>
 
-using allocationCounting::noteAllocation;
+using ambrel::test::noteAllocation;
 
 // glibc's own entry points, so the replacements below can forward to them.
 extern "C"

@@ -2,6 +2,8 @@
 #include "Parameters.h"
 #include "TestHelpers.h"
 
+using namespace ambrel;
+
 namespace
 {
 struct ParameterCase

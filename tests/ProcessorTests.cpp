@@ -3,6 +3,8 @@
 #include "TestHelpers.h"
 #include "dsp/Leveler.h"
 
+using namespace ambrel;
+
 TEST (Processor, FixedAnswersToTheHost)
 {
     TallowAudioProcessor p;
@@ -167,14 +169,14 @@ TEST (Processor, LevelsWithTheSettingsTheParametersShow)
         test::setText (*p, "hfEmphasis", c.hfEmphasis);
         test::setText (*p, "stereoLink", c.stereoLink);
 
-        Leveler::Settings settings;
+        dsp::Leveler::Settings settings;
         settings.thresholdDb = Parameters::thresholdDb (p->peakReductionParam->load());
         settings.outputGainDb = Parameters::gainDb (p->gainParam->load());
         settings.limit = Parameters::isOn (p->modeParam->load());
         settings.emphasis = p->hfEmphasisParam->load();
         settings.link = p->stereoLinkParam->load();
 
-        Leveler leveler;
+        dsp::Leveler leveler;
         leveler.prepare (44100.0f);
         leveler.setSettings (settings);
 

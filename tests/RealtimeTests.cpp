@@ -2,6 +2,8 @@
 #include "AllocationCounter.h"
 #include "TestHelpers.h"
 
+using namespace ambrel;
+
 namespace
 {
 /** Processes `blocks` blocks of noise and returns how many allocations they made. */
@@ -9,7 +11,7 @@ std::size_t allocationsWhileProcessing (TallowAudioProcessor& p, int blocks, int
 {
     auto buffer = test::makeBuffer (p.getTotalNumOutputChannels(), blockSize, test::noise (0.8f, 1));
     juce::MidiBuffer midi;
-    ScopedAllocationCounter counter;
+    test::ScopedAllocationCounter counter;
 
     for (int i = 0; i < blocks; ++i)
         p.processBlock (buffer, midi);
@@ -23,7 +25,7 @@ TEST (Realtime, TheCounterSeesAllocations)
     // Allocations the optimiser cannot remove: their results escape through a volatile.
     static void* volatile escape = nullptr;
 
-    ScopedAllocationCounter counter;
+    test::ScopedAllocationCounter counter;
     auto vector = std::make_unique<std::vector<int>> (100);
     escape = vector->data();
     juce::AudioBuffer<float> buffer (2, 4096);
@@ -51,7 +53,7 @@ TEST (Realtime, ProcessBlockNeverAllocates)
 
     juce::MidiBuffer midi;
     auto buffer = test::makeBuffer (2, 512, test::noise (0.8f, 2));
-    ScopedAllocationCounter counter;
+    test::ScopedAllocationCounter counter;
     p->processBlockBypassed (buffer, midi);
     EXPECT_EQ (counter.count(), 0u) << "host bypass";
 }

@@ -11,7 +11,7 @@
 
 namespace
 {
-void onAllocation (const volatile void*, std::size_t) { allocationCounting::noteAllocation(); }
+void onAllocation (const volatile void*, std::size_t) { ambrel::test::noteAllocation(); }
 void onRelease (const volatile void*) {}
 
 // Installed before main, so that counting works from the first test on.

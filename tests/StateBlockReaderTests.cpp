@@ -6,11 +6,13 @@
 
 #include <string>
 
+using namespace ambrel;
+
 namespace
 {
 std::unique_ptr<juce::XmlElement> parse (const std::string& text)
 {
-    return StateBlockReader::parseText (text.data(), text.size());
+    return state::StateBlockReader::parseText (text.data(), text.size());
 }
 
 /** The tree JUCE's own parser makes of the same text. */
@@ -58,7 +60,7 @@ TEST (StateBlockReader, Utf8Validation)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (StateBlockReader::isValidUtf8 (c.bytes.data(), c.bytes.size()), c.valid) << c.what;
+        EXPECT_EQ (state::StateBlockReader::isValidUtf8 (c.bytes.data(), c.bytes.size()), c.valid) << c.what;
 }
 
 TEST (StateBlockReader, ReadsWhatTheFrameworkWritesAsJuceWould)
@@ -146,7 +148,7 @@ TEST (StateBlockReader, RefusesWhatIsNotThePluginsShape)
                                { std::string s; for (int i = 0; i < 65; ++i) s += " a" + std::to_string (i) + "=\"1\""; return s; }()
                                + "/>" },
         { "257 children", "<PARAMS>" + repeated ("<PARAM/>", 257) + "</PARAMS>" },
-        { "text longer than the limit", "<PARAMS a=\"" + std::string (StateBlockReader::maximumTextBytes, 'x') + "\"/>" },
+        { "text longer than the limit", "<PARAMS a=\"" + std::string (state::StateBlockReader::maximumTextBytes, 'x') + "\"/>" },
     };
 
     for (const auto& c : cases)
@@ -157,14 +159,14 @@ TEST (StateBlockReader, LimitsAreInclusive)
 {
     std::string attributes;
 
-    for (int i = 0; i < StateBlockReader::maximumAttributes; ++i)
+    for (int i = 0; i < state::StateBlockReader::maximumAttributes; ++i)
         attributes += " a" + std::to_string (i) + "=\"1\"";
 
     EXPECT_NE (parse ("<PARAMS" + attributes + "/>"), nullptr);
-    EXPECT_NE (parse ("<PARAMS>" + repeated ("<PARAM/>", StateBlockReader::maximumChildren) + "</PARAMS>"), nullptr);
+    EXPECT_NE (parse ("<PARAMS>" + repeated ("<PARAM/>", state::StateBlockReader::maximumChildren) + "</PARAMS>"), nullptr);
 
     const std::string frame = "<PARAMS a=\"\"/>";
-    EXPECT_NE (parse ("<PARAMS a=\"" + std::string (StateBlockReader::maximumTextBytes - frame.size(), 'x') + "\"/>"), nullptr);
+    EXPECT_NE (parse ("<PARAMS a=\"" + std::string (state::StateBlockReader::maximumTextBytes - frame.size(), 'x') + "\"/>"), nullptr);
 }
 
 TEST (StateBlockReader, Wrapper)
@@ -182,7 +184,7 @@ TEST (StateBlockReader, Wrapper)
     };
 
     const auto read = [] (const juce::MemoryBlock& b)
-    { return StateBlockReader::read (b.getData(), (int) b.getSize()); };
+    { return state::StateBlockReader::read (b.getData(), (int) b.getSize()); };
 
     EXPECT_NE (read (block ("VC2!", (int) text.size(), text + '\0')), nullptr);
     EXPECT_NE (read (block ("VC2!", 100000, text)), nullptr) << "a length past the end is cut to the bytes present";
@@ -190,6 +192,6 @@ TEST (StateBlockReader, Wrapper)
     EXPECT_EQ (read (block ("VC2?", (int) text.size(), text + '\0')), nullptr);
     EXPECT_EQ (read (block ("VC2!", 0, text + '\0')), nullptr);
     EXPECT_EQ (read (block ("VC2!", -4, text + '\0')), nullptr);
-    EXPECT_EQ (StateBlockReader::read (nullptr, 100), nullptr);
-    EXPECT_EQ (StateBlockReader::read ("VC2!\x01\0\0\0", 8), nullptr);
+    EXPECT_EQ (state::StateBlockReader::read (nullptr, 100), nullptr);
+    EXPECT_EQ (state::StateBlockReader::read ("VC2!\x01\0\0\0", 8), nullptr);
 }

@@ -3,6 +3,8 @@
 #include "state/PluginState.h"
 #include "state/StateBlockReader.h"
 
+using namespace ambrel;
+
 namespace
 {
 juce::MemoryBlock save (TallowAudioProcessor& p)
@@ -160,14 +162,14 @@ TEST (State, DamagedOrForeignBlocksChangeNothing)
         { "text cut short by its length", withLength (good, 60) },
     };
 
-    ASSERT_NE (StateBlockReader::read (good.getData(), (int) good.getSize()), nullptr);
+    ASSERT_NE (state::StateBlockReader::read (good.getData(), (int) good.getSize()), nullptr);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         // Only the foreign root is a readable block; it is refused for what it holds.
         const auto wellFormed = juce::String (c.what) == "other root";
-        EXPECT_EQ (StateBlockReader::read (c.block.getData(), (int) c.block.getSize()) != nullptr, wellFormed);
+        EXPECT_EQ (state::StateBlockReader::read (c.block.getData(), (int) c.block.getSize()) != nullptr, wellFormed);
 
         TallowAudioProcessor p;
         test::setText (p, "gain", "+20");

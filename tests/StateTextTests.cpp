@@ -3,6 +3,8 @@
 #include "standalone/StandaloneSettings.h"
 #include "state/StateText.h"
 
+using namespace ambrel;
+
 namespace
 {
 juce::MemoryBlock savedState()
@@ -65,7 +67,7 @@ TEST (StateText, DecodesWhatJuceEncodes)
         for (size_t i = 0; i < block.getSize(); ++i)
             block[i] = (char) random.nextInt (256);
 
-        const auto decoded = StateText::decodeStateText (block.toBase64Encoding());
+        const auto decoded = state::StateText::decodeStateText (block.toBase64Encoding());
         ASSERT_TRUE (decoded.has_value());
         ASSERT_EQ (decoded->getSize(), block.getSize());
 
@@ -76,13 +78,13 @@ TEST (StateText, DecodesWhatJuceEncodes)
         }
     }
 
-    EXPECT_EQ (StateText::decodeStateText (goodStateText()), savedState());
+    EXPECT_EQ (state::StateText::decodeStateText (goodStateText()), savedState());
 }
 
 TEST (StateText, RefusesALengthTheDigitsDoNotHold)
 {
     for (const auto& c : damagedTexts())
-        EXPECT_FALSE (StateText::decodeStateText (c.text).has_value()) << c.what << ": " << c.text;
+        EXPECT_FALSE (state::StateText::decodeStateText (c.text).has_value()) << c.what << ": " << c.text;
 }
 
 // The Standalone hands its settings file's state to JUCE's decoder when its window opens;
@@ -94,24 +96,24 @@ TEST (StateText, TheStandaloneDropsADamagedSavedStateAndKeepsAGoodOne)
         SCOPED_TRACE (c.what);
         // JUCE reads the same file into the user settings and into their fallback.
         juce::PropertySet fallback;
-        fallback.setValue (StandaloneSettings::stateKey, c.text);
+        fallback.setValue (standalone::StandaloneSettings::stateKey, c.text);
         juce::PropertySet settings;
         settings.setFallbackPropertySet (&fallback);
         settings.setValue ("audioSetup", "kept");
 
-        EXPECT_EQ (StandaloneSettings::dropUnreadableState (settings), c.text.isNotEmpty());
-        EXPECT_EQ (settings.getValue (StandaloneSettings::stateKey, "no state"), juce::String()) << "the text JUCE's window reads as none";
+        EXPECT_EQ (standalone::StandaloneSettings::dropUnreadableState (settings), c.text.isNotEmpty());
+        EXPECT_EQ (settings.getValue (standalone::StandaloneSettings::stateKey, "no state"), juce::String()) << "the text JUCE's window reads as none";
         EXPECT_EQ (settings.getValue ("audioSetup"), "kept");
     }
 
     const auto goodText = goodStateText();
     juce::PropertySet settings;
-    settings.setValue (StandaloneSettings::stateKey, goodText);
-    EXPECT_FALSE (StandaloneSettings::dropUnreadableState (settings));
-    EXPECT_EQ (settings.getValue (StandaloneSettings::stateKey), goodText);
+    settings.setValue (standalone::StandaloneSettings::stateKey, goodText);
+    EXPECT_FALSE (standalone::StandaloneSettings::dropUnreadableState (settings));
+    EXPECT_EQ (settings.getValue (standalone::StandaloneSettings::stateKey), goodText);
 
     juce::PropertySet none;
-    EXPECT_FALSE (StandaloneSettings::dropUnreadableState (none));
+    EXPECT_FALSE (standalone::StandaloneSettings::dropUnreadableState (none));
 }
 
 // The VST3 state arrives as bytes, never as text, and is read by StateBlockReader: the same

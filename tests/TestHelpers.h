@@ -9,7 +9,7 @@
 #include <cmath>
 #include <memory>
 
-namespace test
+namespace ambrel::test
 {
 inline juce::RangedAudioParameter& parameter (TallowAudioProcessor& p, const juce::String& id)
 {
@@ -106,4 +106,4 @@ inline juce::AudioBuffer<float> run (TallowAudioProcessor& p, const Signal& sign
 }
 
 inline float toDb (float gain) { return 20.0f * std::log10 (gain); }
-} // namespace test
+} // namespace ambrel::test

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace ambrel::dsp
+{
 int BypassFade::fadeLengthFor (float sampleRate) noexcept
 {
     return juce::jmax (32, (int) std::lround (sampleRate * 0.008f));
@@ -95,3 +97,4 @@ void BypassFade::process (juce::AudioBuffer<float>& processed) noexcept
         fadeDirection = 0;
     }
 }
+} // namespace ambrel::dsp

@@ -3,6 +3,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace ambrel::dsp
+{
 class BypassFade
 {
 public:
@@ -48,3 +50,4 @@ private:
     // announced size copy into it without allocating.
     juce::AudioBuffer<float> dryBuffer;
 };
+} // namespace ambrel::dsp

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-namespace DspMath
+namespace ambrel::dsp::DspMath
 {
 /** At or below this many dB a gain factor is exactly 0. */
 constexpr float silenceDb = -100.0f;
@@ -23,4 +23,4 @@ inline float onePoleCoefficient (float seconds, float sampleRate) noexcept
 {
     return 1.0f - std::exp (-1.0f / (seconds * sampleRate));
 }
-} // namespace DspMath
+} // namespace ambrel::dsp::DspMath

@@ -1,6 +1,8 @@
 // The gain cell's coefficients.
 #include "GainCell.h"
 
+namespace ambrel::dsp
+{
 GainCell::GainCell() noexcept
 {
     prepare (44100.0f);
@@ -17,3 +19,4 @@ bool GainCell::isFinite() const noexcept
 {
     return std::isfinite (reductionDb);
 }
+} // namespace ambrel::dsp

@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace ambrel::dsp
+{
 class GainCell
 {
 public:
@@ -45,3 +47,4 @@ private:
 
     float reductionDb = 0.0f;
 };
+} // namespace ambrel::dsp

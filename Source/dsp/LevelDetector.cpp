@@ -3,6 +3,8 @@
 
 #include "DspMath.h"
 
+namespace ambrel::dsp
+{
 LevelDetector::LevelDetector() noexcept
 {
     prepare (44100.0f);
@@ -30,3 +32,4 @@ bool LevelDetector::isFinite() const noexcept
 {
     return std::isfinite (emphasisLowpass) && std::isfinite (meanSquare);
 }
+} // namespace ambrel::dsp

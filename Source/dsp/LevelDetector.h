@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace ambrel::dsp
+{
 class LevelDetector
 {
 public:
@@ -55,3 +57,4 @@ private:
     float emphasisLowpass = 0.0f;
     float meanSquare = 0.0f;
 };
+} // namespace ambrel::dsp

@@ -3,6 +3,8 @@
 
 #include "MeterBallistics.h"
 
+namespace ambrel::dsp
+{
 bool Leveler::Settings::operator== (const Settings& other) const noexcept
 {
     return thresholdDb == other.thresholdDb && outputGainDb == other.outputGainDb && emphasis == other.emphasis
@@ -162,3 +164,4 @@ void Leveler::restartNonFiniteSlots() noexcept
         }
     }
 }
+} // namespace ambrel::dsp

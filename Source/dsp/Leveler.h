@@ -8,6 +8,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace ambrel::dsp
+{
 class Leveler
 {
 public:
@@ -88,3 +90,4 @@ private:
     // The same settings and the units' coefficients, as the fast form takes them.
     LevelingPass::Settings fastSettings;
 };
+} // namespace ambrel::dsp

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace LevelingPass
+namespace ambrel::dsp::LevelingPass
 {
 namespace
 {
@@ -67,4 +67,4 @@ std::vector<Build> availableBuilds()
 {
     return supportedBuilds();
 }
-} // namespace LevelingPass
+} // namespace ambrel::dsp::LevelingPass

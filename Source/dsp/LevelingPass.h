@@ -3,7 +3,7 @@
 
 #include <vector>
 
-namespace LevelingPass
+namespace ambrel::dsp::LevelingPass
 {
 /** What one block works with, fixed for the block: the settings and the coefficients of
     the units the scalar loop is made of (LevelDetector, StaticCurve, GainCell). */
@@ -60,4 +60,4 @@ Build chooseBuild (const char* requested);
 
 /** Every build this processor can run, widest first: for the tests and benchmarks. */
 std::vector<Build> availableBuilds();
-} // namespace LevelingPass
+} // namespace ambrel::dsp::LevelingPass

@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-namespace LevelingRecursions
+namespace ambrel::dsp::LevelingRecursions
 {
 namespace
 {
@@ -109,4 +109,4 @@ namespace
         return T (ratioFactor) * kneeReductionDb (levelDb - T (thresholdDb));
     }
 } // namespace
-} // namespace LevelingRecursions
+} // namespace ambrel::dsp::LevelingRecursions

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace MeterBallistics
+namespace ambrel::dsp::MeterBallistics
 {
 float follow (float shownDb, float blockDeepestDb, int numSamples, float sampleRate) noexcept
 {
@@ -15,4 +15,4 @@ float follow (float shownDb, float blockDeepestDb, int numSamples, float sampleR
 
     return juce::jlimit (floorDb, 0.0f, shownDb + (blockDeepestDb - shownDb) * coefficient);
 }
-} // namespace MeterBallistics
+} // namespace ambrel::dsp::MeterBallistics

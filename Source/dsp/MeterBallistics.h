@@ -3,7 +3,7 @@
 
 #include "LevelingRecursions.h"
 
-namespace MeterBallistics
+namespace ambrel::dsp::MeterBallistics
 {
 /** The meter shows 20 dB of reduction at most; a block never reports more. */
 inline constexpr float floorDb = LevelingRecursions::meterFloorDb;
@@ -11,4 +11,4 @@ inline constexpr float floorDb = LevelingRecursions::meterFloorDb;
 /** The meter's next reading after a block: from the reading shown, a step towards the
     block's deepest reduction with the time constant for that direction. */
 float follow (float shownDb, float blockDeepestDb, int numSamples, float sampleRate) noexcept;
-} // namespace MeterBallistics
+} // namespace ambrel::dsp::MeterBallistics

@@ -3,6 +3,8 @@
 
 #include "LevelingRecursions.h"
 
+namespace ambrel::dsp
+{
 class StaticCurve
 {
 public:
@@ -32,3 +34,4 @@ private:
     float thresholdDb = 0.0f;
     float ratioFactor = compRatioFactor;
 };
+} // namespace ambrel::dsp

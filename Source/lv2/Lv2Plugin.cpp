@@ -281,7 +281,7 @@ LV2_State_Status Plugin::retrieve (LV2_State_Retrieve_Function retrieveFunction,
     if (length > (size_t) std::numeric_limits<int>::max() || ! std::all_of (text, text + length, isAscii))
         return LV2_STATE_ERR_UNKNOWN;
 
-    const auto block = StateText::decodeStateText (juce::String::fromUTF8 (text, (int) length));
+    const auto block = state::StateText::decodeStateText (juce::String::fromUTF8 (text, (int) length));
 
     if (! block.has_value())
         return LV2_STATE_ERR_UNKNOWN;

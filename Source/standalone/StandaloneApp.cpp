@@ -13,72 +13,75 @@
 
 #include <iostream>
 
+namespace ambrel::standalone
+{
 namespace
 {
-class StandaloneApp final : public juce::JUCEApplication
-{
-public:
-    StandaloneApp()
+    class StandaloneApp final : public juce::JUCEApplication
     {
-        juce::PropertiesFile::Options options;
-        options.applicationName = getApplicationName();
-        options.filenameSuffix = ".settings";
-        options.osxLibrarySubFolder = "Application Support";
-#if JUCE_LINUX || JUCE_BSD
-        options.folderName = "~/.config";
-#endif
-        properties.setStorageParameters (options);
-    }
-
-    const juce::String getApplicationName() override { return juce::CharPointer_UTF8 (JucePlugin_Name); }
-    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
-    bool moreThanOneInstanceAllowed() override { return true; }
-    void anotherInstanceStarted (const juce::String&) override {}
-
-    void initialise (const juce::String&) override
-    {
-        auto* settings = properties.getUserSettings();
-
-        // JUCE's window decodes the saved state itself, trusting the length it declares.
-        if (StandaloneSettings::dropUnreadableState (*settings))
-            std::cerr << "Marrow Ambrel: the saved state in " << settings->getFile().getFullPathName()
-                      << " is damaged; starting with the default settings" << std::endl;
-
-        window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(),
-                                                                 juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                                                                 settings,
-                                                                 false);
-        window->setVisible (true);
-    }
-
-    void shutdown() override
-    {
-        window = nullptr;
-        properties.saveIfNeeded();
-    }
-
-    void systemRequestedQuit() override
-    {
-        if (window != nullptr)
-            window->pluginHolder->savePluginState();
-
-        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+    public:
+        StandaloneApp()
         {
-            juce::Timer::callAfterDelay (100, []
-                                         {
+            juce::PropertiesFile::Options options;
+            options.applicationName = getApplicationName();
+            options.filenameSuffix = ".settings";
+            options.osxLibrarySubFolder = "Application Support";
+#if JUCE_LINUX || JUCE_BSD
+            options.folderName = "~/.config";
+#endif
+            properties.setStorageParameters (options);
+        }
+
+        const juce::String getApplicationName() override { return juce::CharPointer_UTF8 (JucePlugin_Name); }
+        const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+        bool moreThanOneInstanceAllowed() override { return true; }
+        void anotherInstanceStarted (const juce::String&) override {}
+
+        void initialise (const juce::String&) override
+        {
+            auto* settings = properties.getUserSettings();
+
+            // JUCE's window decodes the saved state itself, trusting the length it declares.
+            if (StandaloneSettings::dropUnreadableState (*settings))
+                std::cerr << "Marrow Ambrel: the saved state in " << settings->getFile().getFullPathName()
+                          << " is damaged; starting with the default settings" << std::endl;
+
+            window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(),
+                                                                     juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                                                                     settings,
+                                                                     false);
+            window->setVisible (true);
+        }
+
+        void shutdown() override
+        {
+            window = nullptr;
+            properties.saveIfNeeded();
+        }
+
+        void systemRequestedQuit() override
+        {
+            if (window != nullptr)
+                window->pluginHolder->savePluginState();
+
+            if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+            {
+                juce::Timer::callAfterDelay (100, []
+                                             {
                                              if (auto* app = juce::JUCEApplicationBase::getInstance())
                                                  app->systemRequestedQuit(); });
+            }
+            else
+            {
+                quit();
+            }
         }
-        else
-        {
-            quit();
-        }
-    }
 
-private:
-    juce::ApplicationProperties properties;
-    std::unique_ptr<juce::StandaloneFilterWindow> window;
-};
+    private:
+        juce::ApplicationProperties properties;
+        std::unique_ptr<juce::StandaloneFilterWindow> window;
+    };
 } // namespace
+} // namespace ambrel::standalone
 
-JUCE_CREATE_APPLICATION_DEFINE (StandaloneApp)
+JUCE_CREATE_APPLICATION_DEFINE (ambrel::standalone::StandaloneApp)

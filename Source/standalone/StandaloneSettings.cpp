@@ -3,14 +3,14 @@
 
 #include "../state/StateText.h"
 
-namespace StandaloneSettings
+namespace ambrel::standalone::StandaloneSettings
 {
 bool dropUnreadableState (juce::PropertySet& settings)
 {
     // getValue also looks in the fallback set, which on Linux JUCE reads from the same file.
     const auto text = settings.getValue (stateKey);
 
-    if (text.isEmpty() || StateText::decodeStateText (text).has_value())
+    if (text.isEmpty() || state::StateText::decodeStateText (text).has_value())
         return false;
 
     // Emptied rather than removed: a removed key would be looked up in the fallback set
@@ -18,4 +18,4 @@ bool dropUnreadableState (juce::PropertySet& settings)
     settings.setValue (stateKey, juce::String());
     return true;
 }
-} // namespace StandaloneSettings
+} // namespace ambrel::standalone::StandaloneSettings

@@ -3,7 +3,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-namespace StandaloneSettings
+namespace ambrel::standalone::StandaloneSettings
 {
 /** The key under which JUCE's Standalone keeps the plug-in's state, as base-64 text. */
 inline constexpr const char* stateKey = "filterState";
@@ -12,4 +12,4 @@ inline constexpr const char* stateKey = "filterState";
     starts with its defaults instead of handing the text to JUCE's decoder, which sizes its
     block from the declared length and aborted the app on "-1.VMjLgHQ". True when it did. */
 bool dropUnreadableState (juce::PropertySet& settings);
-} // namespace StandaloneSettings
+} // namespace ambrel::standalone::StandaloneSettings

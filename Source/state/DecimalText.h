@@ -3,7 +3,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace DecimalText
+namespace ambrel::state::DecimalText
 {
 /** JUCE's number reader overflows an int on an exponent of ten digits; four already reach
     far past any finite double, so a longer exponent is refused wherever text becomes a number. */
@@ -60,4 +60,4 @@ inline Shape scan (juce::String::CharPointerType p) noexcept
     shape.end = p;
     return shape;
 }
-} // namespace DecimalText
+} // namespace ambrel::state::DecimalText

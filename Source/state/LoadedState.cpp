@@ -3,7 +3,7 @@
 
 #include "DecimalText.h"
 
-namespace LoadedState
+namespace ambrel::state::LoadedState
 {
 namespace
 {
@@ -70,4 +70,4 @@ std::optional<int> editorDimension (const juce::var& stored, int minimum, int ma
 
     return juce::roundToInt (juce::jlimit ((double) minimum, (double) maximum, *value));
 }
-} // namespace LoadedState
+} // namespace ambrel::state::LoadedState

@@ -14,7 +14,7 @@
     width of "99999999999" wraps around to some other int. A project must not be able to
     do that, so values are read strictly here.
 */
-namespace LoadedState
+namespace ambrel::state::LoadedState
 {
 /** The number a stored text spells, or nothing when the text is not a plain decimal
     number (optional sign, digits, optional fraction and exponent) or is not finite. */
@@ -28,4 +28,4 @@ void makeParameterValuesSafe (juce::ValueTree& loaded, juce::AudioProcessorValue
 /** The editor dimension a stored property asks for, limited to minimum..maximum, or
     nothing when the property is not a finite number and should be ignored. */
 std::optional<int> editorDimension (const juce::var& stored, int minimum, int maximum);
-} // namespace LoadedState
+} // namespace ambrel::state::LoadedState

@@ -4,16 +4,18 @@
 #include "LoadedState.h"
 #include "StateBlockReader.h"
 
+namespace ambrel::state
+{
 namespace
 {
-namespace IDs
-{
-    const juce::Identifier uiW { "uiW" };
-    const juce::Identifier uiH { "uiH" };
-    const juce::Identifier param { "PARAM" };
-    const juce::Identifier id { "id" };
-    const juce::Identifier value { "value" };
-} // namespace IDs
+    namespace IDs
+    {
+        const juce::Identifier uiW { "uiW" };
+        const juce::Identifier uiH { "uiH" };
+        const juce::Identifier param { "PARAM" };
+        const juce::Identifier id { "id" };
+        const juce::Identifier value { "value" };
+    } // namespace IDs
 
 } // namespace
 
@@ -82,3 +84,4 @@ void PluginState::keepUnmentionedParameters (juce::ValueTree& loaded) const
             loaded.appendChild (juce::ValueTree (IDs::param, { { IDs::id, id }, { IDs::value, parameters.getRawParameterValue (id)->load() } }), nullptr);
     }
 }
+} // namespace ambrel::state

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace ambrel::state
+{
 /** Saves and loads the parameter tree as XML in the framework's binary wrapper. The editor
     size travels in the tree's root as uiW and uiH; the processor owns the numbers and their
     lock, this owns how they are written and read.
@@ -54,3 +56,4 @@ private:
     juce::AudioProcessorValueTreeState& parameters;
     juce::CriticalSection treeLock;
 };
+} // namespace ambrel::state

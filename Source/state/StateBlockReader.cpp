@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-namespace StateBlockReader
+namespace ambrel::state::StateBlockReader
 {
 namespace
 {
@@ -387,4 +387,4 @@ std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
 
     return parseText (text, length);
 }
-} // namespace StateBlockReader
+} // namespace ambrel::state::StateBlockReader

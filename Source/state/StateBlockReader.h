@@ -28,7 +28,7 @@
 
     Anything else is a damaged block, read as nothing.
 */
-namespace StateBlockReader
+namespace ambrel::state::StateBlockReader
 {
 /** Far more than the plug-in writes (under 1 KB), and small enough to read at once. */
 constexpr size_t maximumTextBytes = 64 * 1024;
@@ -46,4 +46,4 @@ std::unique_ptr<juce::XmlElement> parseText (const char* text, size_t length);
 /** True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or code
     points past U+10FFFF). */
 bool isValidUtf8 (const char* text, size_t length) noexcept;
-} // namespace StateBlockReader
+} // namespace ambrel::state::StateBlockReader

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-namespace StateText
+namespace ambrel::state::StateText
 {
 namespace
 {
@@ -67,4 +67,4 @@ std::optional<juce::MemoryBlock> decodeStateText (juce::StringRef text)
 
     return block;
 }
-} // namespace StateText
+} // namespace ambrel::state::StateText

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace StateText
+namespace ambrel::state::StateText
 {
 /** The bytes of a state written as text by juce::MemoryBlock::toBase64Encoding ("<length>.<digits>"),
     or nullopt when the text is not exactly that: the length must be a plain decimal number,
@@ -16,4 +16,4 @@ namespace StateText
     (std::bad_alloc) or took gigabytes. Every place that reads a state from text calls this
     instead, and a text it refuses leaves the current settings as they are. */
 std::optional<juce::MemoryBlock> decodeStateText (juce::StringRef text);
-} // namespace StateText
+} // namespace ambrel::state::StateText

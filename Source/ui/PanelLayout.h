@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace ambrel::panel
+namespace ambrel::ui::panel
 {
 struct Point
 {
@@ -193,4 +193,4 @@ static_assert (faceplateLit.width == canvasWidth && faceplateLit.height == canva
 static_assert (faceplateUnlit.width == canvasWidth && faceplateUnlit.height == canvasHeight, "the faceplate is the canvas");
 static_assert (modeSwitchComp.width == modeSwitchLimit.width && modeSwitchComp.height == modeSwitchLimit.height, "one size per switch");
 static_assert (linkSwitchOff.width == linkSwitchOn.width && linkSwitchOff.height == linkSwitchOn.height, "one size per switch");
-} // namespace ambrel::panel
+} // namespace ambrel::ui::panel

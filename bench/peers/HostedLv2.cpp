@@ -13,7 +13,7 @@
 #include <cstring>
 #include <set>
 
-namespace peers
+namespace ambrel::bench::peers
 {
 namespace
 {
@@ -318,4 +318,4 @@ void HostedLv2::run (const float* const* in, float* const* out, int n)
 
     lilv_instance_run (instance, (uint32_t) n);
 }
-} // namespace peers
+} // namespace ambrel::bench::peers

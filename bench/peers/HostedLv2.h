@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace peers
+namespace ambrel::bench::peers
 {
 /** The URID map every hosted plug-in shares. Plug-ins map at instantiation, not while
     running, so a plain table serves. */
@@ -95,4 +95,4 @@ private:
     LV2_URID chunkType = 0, sequenceType = 0;
     bool active = false;
 };
-} // namespace peers
+} // namespace ambrel::bench::peers

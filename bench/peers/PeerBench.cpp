@@ -139,7 +139,7 @@ private:
 struct Subject
 {
     const Peer* peer;
-    std::unique_ptr<peers::HostedLv2> plugin;
+    std::unique_ptr<ambrel::bench::peers::HostedLv2> plugin;
     double reductionDb = 0.0;
     double bestMicroseconds = std::numeric_limits<double>::infinity();
     size_t frame = 0; // where in the signal this instance has got to
@@ -210,7 +210,7 @@ double warmUp (Subject& s, const TestSignal& signal, BlockBuffers& buffers, int 
     return outEnergy > 0.0 ? 10.0 * std::log10 (inEnergy / outEnergy) : std::numeric_limits<double>::infinity();
 }
 
-std::vector<Subject> loadSubjects (LilvWorld& world, peers::UridMap& urids, const Options& o)
+std::vector<Subject> loadSubjects (LilvWorld& world, ambrel::bench::peers::UridMap& urids, const Options& o)
 {
     std::vector<Subject> subjects;
 
@@ -220,7 +220,7 @@ std::vector<Subject> loadSubjects (LilvWorld& world, peers::UridMap& urids, cons
             continue;
 
         std::string error;
-        auto plugin = peers::HostedLv2::load (world, urids, peer.uri, o.rate, o.block, error);
+        auto plugin = ambrel::bench::peers::HostedLv2::load (world, urids, peer.uri, o.rate, o.block, error);
 
         if (plugin == nullptr)
         {
@@ -292,7 +292,7 @@ int main (int argc, char** argv)
         lilv_node_free (bundleUri);
     }
 
-    peers::UridMap urids;
+    ambrel::bench::peers::UridMap urids;
     auto subjects = loadSubjects (*world, urids, o);
 
     if (subjects.empty())

@@ -1,7 +1,7 @@
 // Running Ardour's headless Lua tool in a private folder, and the scanner that fills its VST3 cache.
 #include "ArdourLua.h"
 
-namespace ardour
+namespace ambrel::test
 {
 namespace
 {
@@ -213,4 +213,4 @@ ScriptRun runScript (const Environment& environment, const juce::File& script, c
 
     return run;
 }
-} // namespace ardour
+} // namespace ambrel::test

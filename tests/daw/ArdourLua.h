@@ -7,7 +7,7 @@
 
 /** Running Debian's Ardour 7 headless: its Lua session tool (ardour7-lua) in a folder of its
     own, so that it reads and writes nothing of the user's configuration, caches or plug-ins. */
-namespace ardour
+namespace ambrel::test
 {
 /** ardour7-lua on the PATH (or AMBREL_ARDOUR_LUA), or a file that does not exist. */
 juce::File luaTool();
@@ -54,4 +54,4 @@ struct ScriptRun
 /** Runs a Lua script with ardour7-lua in the environment; the script gets the settings
     file as its first argument. Stops it after the timeout. */
 ScriptRun runScript (const Environment&, const juce::File& script, const juce::File& settings, int timeoutMilliseconds);
-} // namespace ardour
+} // namespace ambrel::test

@@ -1,7 +1,7 @@
 // Editing a saved Ardour session file to put an audio file on a track.
 #include "ArdourSessionFile.h"
 
-namespace ardour
+namespace ambrel::test
 {
 namespace
 {
@@ -132,4 +132,4 @@ juce::String putAudioFileOnTrack (const AudioFileOnTrack& request)
 
     return {};
 }
-} // namespace ardour
+} // namespace ambrel::test

@@ -7,7 +7,7 @@
     as Ardour itself records an imported file it did not copy: one source per channel of the
     file and a region over the whole of it, at the start of the track's playlist. (Ardour's
     Lua tool has no import call.) */
-namespace ardour
+namespace ambrel::test
 {
 struct AudioFileOnTrack
 {
@@ -21,4 +21,4 @@ struct AudioFileOnTrack
 
 /** Returns an empty string, or what went wrong. */
 juce::String putAudioFileOnTrack (const AudioFileOnTrack&);
-} // namespace ardour
+} // namespace ambrel::test

@@ -42,6 +42,8 @@
 #include <map>
 #include <memory>
 
+using namespace ambrel;
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -344,7 +346,7 @@ private:
 
     bool runStep (const char* script)
     {
-        const auto run = ardour::runScript (environment, juce::File (AMBREL_DAW_LUA_DIR).getChildFile (script), settingsFile, scriptTimeoutMilliseconds);
+        const auto run = test::runScript (environment, juce::File (AMBREL_DAW_LUA_DIR).getChildFile (script), settingsFile, scriptTimeoutMilliseconds);
         visitResult.timings << script << " " << juce::String (run.seconds, 1) << " s; ";
 
         for (const auto& [key, value] : run.results)
@@ -361,7 +363,7 @@ private:
         if (! runStep ("create-session.lua"))
             return false;
 
-        ardour::AudioFileOnTrack request;
+        test::AudioFileOnTrack request;
         request.sessionFile = sessionFolder.getChildFile ("ambrel.ardour");
         request.trackName = "Programme";
         request.audioFile = programmeFile;
@@ -371,7 +373,7 @@ private:
         if (request.superclockPerFrame <= 0)
             return fail ("Ardour did not report its superclock rate");
 
-        const auto error = ardour::putAudioFileOnTrack (request);
+        const auto error = test::putAudioFileOnTrack (request);
         return error.isEmpty() || fail (error);
     }
 
@@ -408,7 +410,7 @@ private:
     ArdourVisit visitResult;
 
     const juce::File scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (juce::String ("ambrel-ardour-") + formatName (format), {}, false);
-    ardour::Environment environment { scratch.getChildFile ("ardour") };
+    test::Environment environment { scratch.getChildFile ("ardour") };
     const juce::File sessionFolder = scratch.getChildFile ("session");
     const juce::File programmeFile = scratch.getChildFile ("programme.wav");
     const juce::File settingsFile = scratch.getChildFile ("settings.lua");
@@ -467,7 +469,7 @@ class Ardour : public ::testing::TestWithParam<Format>
 protected:
     void SetUp() override
     {
-        if (! ardour::luaTool().existsAsFile())
+        if (! test::luaTool().existsAsFile())
             GTEST_SKIP() << "ardour7-lua is not installed (Debian package ardour; scripts/setup installs it): the test in Ardour is skipped";
 
         ASSERT_TRUE (renderer().existsAsFile()) << "ambrel-render was not found at " << renderer().getFullPathName();

@@ -3,6 +3,8 @@
 #include "../TestHelpers.h"
 #include "dsp/BypassFade.h"
 
+using namespace ambrel;
+
 // The fade mixes a dry block it kept with the processed block it is given; here the two
 // are different signals, so every output sample shows the weights it was mixed with.
 namespace
@@ -15,7 +17,7 @@ const auto drySignal = test::sine (0.9f, 300.0f, rate);
 const auto processedSignal = test::noise (0.5f, 17);
 
 /** Runs numSamples in blocks: the switch is read at each block's start, as the block driver does. */
-juce::AudioBuffer<float> runFade (BypassFade& fade, const std::function<bool (int firstSample)>& bypassedAt, int numSamples, int blockSize)
+juce::AudioBuffer<float> runFade (dsp::BypassFade& fade, const std::function<bool (int firstSample)>& bypassedAt, int numSamples, int blockSize)
 {
     juce::AudioBuffer<float> out (2, numSamples);
 
@@ -75,12 +77,12 @@ TEST (BypassFade, LengthIsEightMillisecondsAtEveryRate)
     for (const auto& c : cases)
     {
         SCOPED_TRACE ("rate " + juce::String (c.rate));
-        EXPECT_EQ (BypassFade::fadeLengthFor (c.rate), c.length);
+        EXPECT_EQ (dsp::BypassFade::fadeLengthFor (c.rate), c.length);
 
         // A fade of L samples leaves the output bypassed after exactly L samples, not L - 1.
         for (auto fadeBlock : { c.length - 1, c.length })
         {
-            BypassFade fade;
+            dsp::BypassFade fade;
             fade.prepare (c.rate, false, 2, 512);
             fade.setTarget (true, c.rate);
             auto block = test::makeBuffer (2, fadeBlock, processedSignal);
@@ -95,7 +97,7 @@ TEST (BypassFade, LengthIsEightMillisecondsAtEveryRate)
 
 TEST (BypassFade, IntoBypassFollowsTheSineCosineLawAcrossBlocks)
 {
-    BypassFade fade;
+    dsp::BypassFade fade;
     fade.prepare (rate, false, 2, 100);
     const auto out = runFade (
         fade,
@@ -114,7 +116,7 @@ TEST (BypassFade, IntoBypassFollowsTheSineCosineLawAcrossBlocks)
 
 TEST (BypassFade, OutOfBypassFollowsTheLawTheOtherWay)
 {
-    BypassFade fade;
+    dsp::BypassFade fade;
     fade.prepare (rate, true, 2, 128);
     EXPECT_TRUE (fade.isFullyBypassed()) << "prepared while bypassed: bypassed at once, no fade";
 
@@ -136,7 +138,7 @@ TEST (BypassFade, SwitchingBackDuringAFadeFinishesItThenSteps)
     for (auto startsBypassed : { false, true })
     {
         SCOPED_TRACE (startsBypassed ? "leaving bypass" : "entering bypass");
-        BypassFade fade;
+        dsp::BypassFade fade;
         fade.prepare (rate, startsBypassed, 2, 100);
 
         // Switched at sample 0 and back at sample 100, in the middle of the fade.
@@ -160,7 +162,7 @@ TEST (BypassFade, SwitchingBackDuringAFadeFinishesItThenSteps)
 
 TEST (BypassFade, MidFadeGainOfAnUnchangedSignalIsSinePlusCosine)
 {
-    BypassFade fade;
+    dsp::BypassFade fade;
     fade.prepare (rate, false, 2, fadeAt48k);
     fade.setTarget (true, rate);
 
@@ -174,7 +176,7 @@ TEST (BypassFade, MidFadeGainOfAnUnchangedSignalIsSinePlusCosine)
 
 TEST (BypassFade, WithoutPrepareTheLengthComesFromTheFirstBlocksRate)
 {
-    BypassFade fade;
+    dsp::BypassFade fade;
     fade.setTarget (true, 44100.0f);
 
     auto block = test::makeBuffer (2, 352, processedSignal);
@@ -192,7 +194,7 @@ TEST (BypassFade, WithoutPrepareTheLengthComesFromTheFirstBlocksRate)
 
 TEST (BypassFade, IdleFadeLeavesTheProcessedBlockAlone)
 {
-    BypassFade fade;
+    dsp::BypassFade fade;
     fade.prepare (rate, false, 2, 256);
     fade.setTarget (false, rate);
 
@@ -207,14 +209,14 @@ TEST (BypassFade, OutsideAFadeNoDryCopyIsTaken)
     // A block four times larger than prepared for would need new storage for its copy;
     // with no fade running nothing is copied, so nothing is allocated, and the block
     // stays as processed.
-    BypassFade fade;
+    dsp::BypassFade fade;
     fade.prepare (rate, false, 2, 256);
     fade.setTarget (false, rate);
 
     const auto dry = test::makeBuffer (2, 1024, drySignal);
     auto block = test::makeBuffer (2, 1024, processedSignal);
     {
-        ScopedAllocationCounter counter;
+        test::ScopedAllocationCounter counter;
         fade.keepDryCopy (dry);
         fade.process (block);
         EXPECT_EQ (counter.count(), 0u);

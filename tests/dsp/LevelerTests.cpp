@@ -2,15 +2,17 @@
 #include "../TestHelpers.h"
 #include "dsp/Leveler.h"
 
+using namespace ambrel;
+
 // Constant (DC) inputs make the detector read exactly |x|, so the gain the pass applies
 // can be read straight off the last output sample.
 namespace
 {
 constexpr float rate = 48000.0f;
 
-Leveler::Settings settings (float thresholdDb, bool limit, float outputGainDb = 0.0f)
+dsp::Leveler::Settings settings (float thresholdDb, bool limit, float outputGainDb = 0.0f)
 {
-    Leveler::Settings s;
+    dsp::Leveler::Settings s;
     s.thresholdDb = thresholdDb;
     s.outputGainDb = outputGainDb;
     s.emphasis = 0.0f;
@@ -20,11 +22,11 @@ Leveler::Settings settings (float thresholdDb, bool limit, float outputGainDb = 
 }
 
 /** The controls' defaults: -30 dB threshold, +10 dB gain, Comp, linked. */
-Leveler::Settings defaults() { return settings (-30.0f, false, 10.0f); }
+dsp::Leveler::Settings defaults() { return settings (-30.0f, false, 10.0f); }
 
-std::unique_ptr<Leveler> makeLeveler (const Leveler::Settings& s)
+std::unique_ptr<dsp::Leveler> makeLeveler (const dsp::Leveler::Settings& s)
 {
-    auto leveler = std::make_unique<Leveler>();
+    auto leveler = std::make_unique<dsp::Leveler>();
     leveler->prepare (rate);
     leveler->setSettings (s);
     return leveler;
@@ -32,7 +34,7 @@ std::unique_ptr<Leveler> makeLeveler (const Leveler::Settings& s)
 
 /** Runs a signal through the pass and returns the output; deepest receives the last
     block's deepest reduction. */
-juce::AudioBuffer<float> run (Leveler& leveler, const test::Signal& signal, int numSamples, int blockSize, int channels = 2, float* deepest = nullptr)
+juce::AudioBuffer<float> run (dsp::Leveler& leveler, const test::Signal& signal, int numSamples, int blockSize, int channels = 2, float* deepest = nullptr)
 {
     return test::run (
         channels,

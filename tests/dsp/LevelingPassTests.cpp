@@ -6,6 +6,8 @@
 #include <iostream>
 #include <limits>
 
+using namespace ambrel;
+
 // The reference is the pass written one sample at a time from the units. The recursions
 // run identically in both forms, so the detector state must match bit for bit; the levels
 // in dB and the gains come from vector functions, so the gain cells, which smooth the
@@ -28,7 +30,7 @@ const float inf = std::numeric_limits<float>::infinity();
 
 struct Setup
 {
-    Leveler::Settings settings { -30.0f, 0.0f, 0.0f, 1.0f, false };
+    dsp::Leveler::Settings settings { -30.0f, 0.0f, 0.0f, 1.0f, false };
     float rate = 48000.0f;
 };
 
@@ -126,14 +128,14 @@ struct Run
 {
     std::vector<std::vector<float>> audio;
     std::vector<float> blockReductions;
-    std::vector<std::array<LevelDetector::State, 2>> detectors;
+    std::vector<std::array<dsp::LevelDetector::State, 2>> detectors;
     std::vector<std::array<float, 2>> reductions;
 };
 
 /** Runs the case in its block sizes (cycled) through a leveler set up by configure. */
-Run runCase (const Case& c, const std::function<void (Leveler&)>& configure)
+Run runCase (const Case& c, const std::function<void (dsp::Leveler&)>& configure)
 {
-    Leveler leveler;
+    dsp::Leveler leveler;
     configure (leveler);
     leveler.prepare (c.setup.rate);
     leveler.setSettings (c.setup.settings);
@@ -163,13 +165,13 @@ Run runCase (const Case& c, const std::function<void (Leveler&)>& configure)
 
 Run runReference (const Case& c)
 {
-    return runCase (c, [] (Leveler& l)
-                    { l.setForm (Leveler::Form::reference); });
+    return runCase (c, [] (dsp::Leveler& l)
+                    { l.setForm (dsp::Leveler::Form::reference); });
 }
 
-Run runFast (const Case& c, LevelingPass::Function build = LevelingPass::run)
+Run runFast (const Case& c, dsp::LevelingPass::Function build = dsp::LevelingPass::run)
 {
-    return runCase (c, [build] (Leveler& l)
+    return runCase (c, [build] (dsp::Leveler& l)
                     { l.setFastBuild (build); });
 }
 
@@ -222,7 +224,7 @@ float compare (const Run& fast, const Run& reference)
 
 TEST (LevelingPass, EveryBuildAgreesWithTheReference)
 {
-    const auto builds = LevelingPass::availableBuilds();
+    const auto builds = dsp::LevelingPass::availableBuilds();
     ASSERT_FALSE (builds.empty());
 
     for (const auto& build : builds)
@@ -277,24 +279,24 @@ TEST (LevelingPass, BelowTheKneeAtRestTheGainIsExactlyOne)
 
 TEST (LevelingPass, TheActiveBuildIsTheWidestAvailableUnlessTheEnvironmentNamesAnother)
 {
-    const auto builds = LevelingPass::availableBuilds();
+    const auto builds = dsp::LevelingPass::availableBuilds();
     ASSERT_FALSE (builds.empty());
     const auto* requested = std::getenv ("AMBREL_LEVELING_BUILD");
-    const auto expected = requested != nullptr ? LevelingPass::chooseBuild (requested) : builds.front();
-    EXPECT_STREQ (LevelingPass::activeBuild().name, expected.name);
-    EXPECT_EQ (LevelingPass::activeBuild().run, expected.run);
-    std::cout << "[ build    ] active: " << LevelingPass::activeBuild().name << "\n";
+    const auto expected = requested != nullptr ? dsp::LevelingPass::chooseBuild (requested) : builds.front();
+    EXPECT_STREQ (dsp::LevelingPass::activeBuild().name, expected.name);
+    EXPECT_EQ (dsp::LevelingPass::activeBuild().run, expected.run);
+    std::cout << "[ build    ] active: " << dsp::LevelingPass::activeBuild().name << "\n";
 }
 
 TEST (LevelingPass, ABuildAskedForByNameIsChosenOnlyWhereTheProcessorRunsIt)
 {
-    const auto builds = LevelingPass::availableBuilds();
+    const auto builds = dsp::LevelingPass::availableBuilds();
 
     for (const auto& build : builds)
-        EXPECT_EQ (LevelingPass::chooseBuild (build.name).run, build.run) << build.name;
+        EXPECT_EQ (dsp::LevelingPass::chooseBuild (build.name).run, build.run) << build.name;
 
     for (const char* unavailable : { (const char*) nullptr, "", "sse2", "AVX-1024", "SSE2 " })
-        EXPECT_EQ (LevelingPass::chooseBuild (unavailable).run, builds.front().run) << (unavailable != nullptr ? unavailable : "(null)");
+        EXPECT_EQ (dsp::LevelingPass::chooseBuild (unavailable).run, builds.front().run) << (unavailable != nullptr ? unavailable : "(null)");
 }
 
 TEST (LevelingPass, TheProcessorAgreesWithTheReferenceThroughFadesAtEveryBlockSize)
@@ -308,7 +310,7 @@ TEST (LevelingPass, TheProcessorAgreesWithTheReferenceThroughFadesAtEveryBlockSi
             SCOPED_TRACE ("channels " + std::to_string (channels) + ", block " + std::to_string (blockSize));
             auto fast = test::makeProcessor (channels, 44100.0, blockSize);
             auto reference = test::makeProcessor (channels, 44100.0, blockSize);
-            reference->setLevelingForm (Leveler::Form::reference);
+            reference->setLevelingForm (dsp::Leveler::Form::reference);
 
             const auto signal = bursts (0.8f, 0.01f, 3000);
             auto largest = 0.0f;

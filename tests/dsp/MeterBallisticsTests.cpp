@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+using namespace ambrel;
+
 TEST (MeterBallistics, StepsTowardsTheBlocksReductionWithTheTimeConstantOfItsDirection)
 {
     struct Case
@@ -29,7 +31,7 @@ TEST (MeterBallistics, StepsTowardsTheBlocksReductionWithTheTimeConstantOfItsDir
     };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (MeterBallistics::follow (c.shownDb, c.deepestDb, c.numSamples, c.sampleRate), c.expectedDb, 1.0e-5f) << c.what;
+        EXPECT_NEAR (dsp::MeterBallistics::follow (c.shownDb, c.deepestDb, c.numSamples, c.sampleRate), c.expectedDb, 1.0e-5f) << c.what;
 }
 
 TEST (MeterBallistics, ConvergesToASteadyReductionAndStaysInBounds)
@@ -38,8 +40,8 @@ TEST (MeterBallistics, ConvergesToASteadyReductionAndStaysInBounds)
 
     for (int block = 0; block < 1000; ++block)
     {
-        shown = MeterBallistics::follow (shown, -7.5f, 512, 48000.0f);
-        ASSERT_GE (shown, MeterBallistics::floorDb);
+        shown = dsp::MeterBallistics::follow (shown, -7.5f, 512, 48000.0f);
+        ASSERT_GE (shown, dsp::MeterBallistics::floorDb);
         ASSERT_LE (shown, 0.0f);
     }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ambrel;
+
 TEST (StaticCurve, KneeMeetsBothStraightLines)
 {
     struct Case
@@ -21,11 +23,11 @@ TEST (StaticCurve, KneeMeetsBothStraightLines)
     };
 
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ (StaticCurve::kneeReductionDb (c.overshootDb), c.reductionDb) << c.overshootDb;
+        EXPECT_FLOAT_EQ (dsp::StaticCurve::kneeReductionDb (c.overshootDb), c.reductionDb) << c.overshootDb;
 
     // Continuous and smooth at both edges: the knee's slope runs from 0 to 1.
     const auto slopeAt = [] (float o)
-    { return (StaticCurve::kneeReductionDb (o + 1.0e-3f) - StaticCurve::kneeReductionDb (o - 1.0e-3f)) / 2.0e-3f; };
+    { return (dsp::StaticCurve::kneeReductionDb (o + 1.0e-3f) - dsp::StaticCurve::kneeReductionDb (o - 1.0e-3f)) / 2.0e-3f; };
     EXPECT_NEAR (slopeAt (-3.0f), 0.0f, 1.0e-3f);
     EXPECT_NEAR (slopeAt (-2.9f), 0.1f / 6.0f, 1.0e-3f);
     EXPECT_NEAR (slopeAt (2.9f), 5.9f / 6.0f, 1.0e-3f);
@@ -50,7 +52,7 @@ TEST (StaticCurve, ThresholdAndRatio)
 
     for (const auto& c : cases)
     {
-        StaticCurve curve;
+        dsp::StaticCurve curve;
         curve.setThreshold (c.thresholdDb);
         curve.setLimit (c.limit);
         EXPECT_FLOAT_EQ (curve.targetReductionDb (c.levelDb), c.targetDb) << c.thresholdDb << " " << c.levelDb;

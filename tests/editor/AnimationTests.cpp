@@ -1,6 +1,8 @@
 // The animation: the fade, needle and flicker sequences of PanelAnimation, and how the editor's timer feeds it and the meter frames.
 #include "EditorTestSupport.h"
 
+using namespace ambrel;
+
 using ambrel::ui::PanelAnimation;
 
 namespace
@@ -248,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P (EditorSizes,
                                              PatchLimits { { 1884, 1896 }, { 440, 560 }, { 210, 290 } },
                                              PatchLimits { { 100, 100 }, { 23, 29 }, { 11, 15 } }),
                           [] (const auto& instance)
-                          { return edtest::sizeName (instance.param.editorSize); });
+                          { return test::sizeName (instance.param.editorSize); });
 
 TEST (PanelAnimationFlickerGate, NoFlickerWhileBypassedOrFadingIn)
 {
@@ -356,8 +358,8 @@ protected:
     void open (int width = 706, int height = 711)
     {
         editor.reset(); // it refers to the processor
-        processor = edtest::processorWithStoredSize (width, height);
-        editor = edtest::openEditor (*processor);
+        processor = test::processorWithStoredSize (width, height);
+        editor = test::openEditor (*processor);
     }
 
     /** Sets bypass as the host would, and lets the button follow at once (the
@@ -365,19 +367,19 @@ protected:
     void setBypass (bool on)
     {
         test::setRaw (*processor, "bypass", on ? 1.0f : 0.0f);
-        edtest::button (*editor, "bypass").setToggleState (on, juce::dontSendNotification);
+        test::button (*editor, "bypass").setToggleState (on, juce::dontSendNotification);
     }
 
     void tick (int times = 1)
     {
         for (int i = 0; i < times; ++i)
-            EditorTestAccess::tick (*editor);
+            test::EditorTestAccess::tick (*editor);
     }
 
-    ambrel::ui::PanelAnimation& animation() { return EditorTestAccess::animation (*editor); }
-    ambrel::ui::MeterFrameSets& meterFrames() { return EditorTestAccess::meterFrames (*editor); }
+    ambrel::ui::PanelAnimation& animation() { return test::EditorTestAccess::animation (*editor); }
+    ambrel::ui::MeterFrameSets& meterFrames() { return test::EditorTestAccess::meterFrames (*editor); }
 
-    edtest::ScopedHome home;
+    test::ScopedHome home;
     std::unique_ptr<TallowAudioProcessor> processor;
     std::unique_ptr<TallowAudioProcessorEditor> editor;
 };
@@ -393,7 +395,7 @@ TEST_F (EditorTimer, TheFadeFollowsTheBypassParameter)
     // The parameter alone, before the button catches up.
     open();
     test::setRaw (*processor, "bypass", 1.0f);
-    edtest::button (*editor, "bypass").setToggleState (false, juce::dontSendNotification);
+    test::button (*editor, "bypass").setToggleState (false, juce::dontSendNotification);
     tick();
     EXPECT_EQ (animation().dimTarget, 1.0f);
 }
@@ -406,7 +408,7 @@ TEST_F (EditorTimer, TheNeedleFollowsThePublishedReductionUnlessTheButtonIsOn)
     EXPECT_NEAR (animation().meterDb, -6.3212f, 1.0e-4f);
 
     // The button on, the parameter still off: the needle returns.
-    edtest::button (*editor, "bypass").setToggleState (true, juce::dontSendNotification);
+    test::button (*editor, "bypass").setToggleState (true, juce::dontSendNotification);
     tick();
     EXPECT_NEAR (animation().meterDb, -6.3212f * 0.886920f, 1.0e-4f);
 }
@@ -423,41 +425,41 @@ TEST_F (EditorTimer, EachTickKeepsTheActiveSetAtTheMeterSize)
 
     for (auto index : { 0, 63 })
     {
-        edtest::writeSolidFrame (vuOn, index, 758, 540, edtest::frameColour (index));
-        edtest::writeSolidFrame (vuOff, index, 758, 540, edtest::frameColour (index, false));
+        test::writeSolidFrame (vuOn, index, 758, 540, test::frameColour (index));
+        test::writeSolidFrame (vuOff, index, 758, 540, test::frameColour (index, false));
     }
 
     for (const auto& c : { Case { { 706, 711 }, { 568, 405 } }, Case { { 942, 948 }, { 758, 540 } }, Case { { 1884, 1896 }, { 1516, 1080 } } })
     {
         open (c.editorSize.x, c.editorSize.y);
-        auto& on = MeterTestAccess::litFrames (meterFrames());
-        auto& off = MeterTestAccess::unlitFrames (meterFrames());
-        EXPECT_EQ (MeterTestAccess::folder (on), vuOn);
-        EXPECT_EQ (MeterTestAccess::folder (off), vuOff);
+        auto& on = test::MeterTestAccess::litFrames (meterFrames());
+        auto& off = test::MeterTestAccess::unlitFrames (meterFrames());
+        EXPECT_EQ (test::MeterTestAccess::folder (on), vuOn);
+        EXPECT_EQ (test::MeterTestAccess::folder (off), vuOff);
 
         tick();
-        EXPECT_EQ (MeterTestAccess::cachedFrameIndices (on), juce::Array<int> (0));
+        EXPECT_EQ (test::MeterTestAccess::cachedFrameIndices (on), juce::Array<int> (0));
         EXPECT_EQ (on.getCachedFrame (0).getBounds(), juce::Rectangle<int> ({}, c.frameSize));
-        EXPECT_TRUE (MeterTestAccess::cachedFrameIndices (off).isEmpty()) << "the inactive set is not touched";
+        EXPECT_TRUE (test::MeterTestAccess::cachedFrameIndices (off).isEmpty()) << "the inactive set is not touched";
 
         // Bypassed, the unlit set takes over and the lit one keeps what it had.
         setBypass (true);
         tick();
-        EXPECT_EQ (MeterTestAccess::cachedFrameIndices (off), juce::Array<int> (0));
-        EXPECT_EQ (MeterTestAccess::cachedFrameIndices (on), juce::Array<int> (0));
+        EXPECT_EQ (test::MeterTestAccess::cachedFrameIndices (off), juce::Array<int> (0));
+        EXPECT_EQ (test::MeterTestAccess::cachedFrameIndices (on), juce::Array<int> (0));
     }
 }
 
 TEST_F (EditorTimer, AResizeReloadsTheCurrentFrameAtTheNewSize)
 {
-    edtest::writeSolidFrame (home.meterFolder ("VUOn"), 0, 758, 540, edtest::frameColour (0));
+    test::writeSolidFrame (home.meterFolder ("VUOn"), 0, 758, 540, test::frameColour (0));
     open (942, 948);
     tick();
-    ASSERT_EQ (MeterTestAccess::litFrames (meterFrames()).getCachedFrame (0).getWidth(), 758);
+    ASSERT_EQ (test::MeterTestAccess::litFrames (meterFrames()).getCachedFrame (0).getWidth(), 758);
 
     editor->setSize (706, 711);
     tick();
-    EXPECT_EQ (MeterTestAccess::litFrames (meterFrames()).getCachedFrame (0).getBounds(), juce::Rectangle<int> (0, 0, 568, 405));
+    EXPECT_EQ (test::MeterTestAccess::litFrames (meterFrames()).getCachedFrame (0).getBounds(), juce::Rectangle<int> (0, 0, 568, 405));
 }
 
 TEST_F (EditorTimer, FlickersOnlyAtTheEditorsSize)

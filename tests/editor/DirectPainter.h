@@ -4,7 +4,7 @@
 #include "AmbrelArtwork.h"
 #include "EditorTestSupport.h"
 
-namespace edtest
+namespace ambrel::test
 {
 /** Copying a scaled image differs from drawing it scaled by JUCE's rounding alone: the
     blitter and the resampler round partial opacities, and sample positions shifted by
@@ -120,4 +120,4 @@ inline juce::Image paintDirectly (TallowAudioProcessorEditor& editor)
     paintDirectly (editor, g);
     return picture;
 }
-} // namespace edtest
+} // namespace ambrel::test

@@ -3,6 +3,8 @@
 
 #include "ui/meter/ImageResampler.h"
 
+using namespace ambrel;
+
 using Window = TallowAudioProcessorEditor::DiskFrameWindow;
 
 namespace
@@ -13,7 +15,7 @@ protected:
     void writeFrames (std::initializer_list<int> indices, int width = 40, int height = 30)
     {
         for (auto i : indices)
-            edtest::writeSolidFrame (temp.folder, i, width, height, edtest::frameColour (i));
+            test::writeSolidFrame (temp.folder, i, width, height, test::frameColour (i));
     }
 
     static juce::Colour centreColour (const juce::Image& image)
@@ -21,7 +23,7 @@ protected:
         return image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2);
     }
 
-    edtest::TemporaryFolder temp;
+    test::TemporaryFolder temp;
     Window window;
 };
 } // namespace
@@ -36,7 +38,7 @@ TEST_F (DiskFrameWindowTest, ReadsFrameIndexPlusOneAsAFourDigitFileName)
     {
         const auto frame = window.loadScaled (index, 40, 30);
         ASSERT_TRUE (frame.isValid()) << index;
-        EXPECT_EQ (centreColour (frame), edtest::frameColour (index)) << index;
+        EXPECT_EQ (centreColour (frame), test::frameColour (index)) << index;
     }
 
     EXPECT_TRUE (Window::frameFile (temp.folder, 0) == temp.folder.getChildFile ("0001.png"));
@@ -54,7 +56,7 @@ TEST_F (DiskFrameWindowTest, AFrameAlreadyAtTheSizeIsTheImageCacheEntryItself)
     window.setFolder (temp.folder, 201);
 
     const auto frame = window.loadScaled (3, 64, 48);
-    const auto cached = juce::ImageCache::getFromFile (edtest::frameFile (temp.folder, 3));
+    const auto cached = juce::ImageCache::getFromFile (test::frameFile (temp.folder, 3));
     ASSERT_TRUE (frame.isValid());
     EXPECT_TRUE (frame == cached); // same pixel data, no copy
 
@@ -70,14 +72,14 @@ TEST_F (DiskFrameWindowTest, AFrameOfAnotherSizeIsTheResamplersFillOfTheDecodedF
     for (int x = 0; x < 758; ++x)
         gradient.clear ({ x, 0, 1, 540 }, juce::Colour ((juce::uint8) (x & 0xff), (juce::uint8) (x >> 2), (juce::uint8) 90));
 
-    edtest::writePng (gradient, edtest::frameFile (temp.folder, 4));
+    test::writePng (gradient, test::frameFile (temp.folder, 4));
     window.setFolder (temp.folder, 201);
 
-    const auto decoded = juce::ImageCache::getFromFile (edtest::frameFile (temp.folder, 4));
+    const auto decoded = juce::ImageCache::getFromFile (test::frameFile (temp.folder, 4));
     const auto expected = ambrel::ui::ImageResampler::fillAndCrop (decoded, 300, 300);
     const auto frame = window.loadScaled (4, 300, 300);
     ASSERT_TRUE (frame.isValid());
-    EXPECT_TRUE (edtest::sameRegion (frame, expected, expected.getBounds()));
+    EXPECT_TRUE (test::sameRegion (frame, expected, expected.getBounds()));
 }
 
 TEST_F (DiskFrameWindowTest, FillsTheSizeAndCropsTheLongerSideEqually)
@@ -88,7 +90,7 @@ TEST_F (DiskFrameWindowTest, FillsTheSizeAndCropsTheLongerSideEqually)
     for (int x = 0; x < 800; ++x)
         wide.clear ({ x, 0, 1, 400 }, juce::Colour ((juce::uint8) (x & 0xff), (juce::uint8) (x >> 8), (juce::uint8) 90));
 
-    edtest::writePng (wide, edtest::frameFile (temp.folder, 0));
+    test::writePng (wide, test::frameFile (temp.folder, 0));
     window.setFolder (temp.folder, 201);
 
     // max (400 / 800, 400 / 400) = 1: no scaling, shifted left by (800 - 400) / 2.
@@ -106,7 +108,7 @@ TEST_F (DiskFrameWindowTest, ScalesUniformlyToCoverTheTarget)
     juce::Image source (juce::Image::ARGB, 100, 100, false);
     source.clear ({ 0, 0, 50, 100 }, juce::Colours::red);
     source.clear ({ 50, 0, 50, 100 }, juce::Colours::blue);
-    edtest::writePng (source, edtest::frameFile (temp.folder, 0));
+    test::writePng (source, test::frameFile (temp.folder, 0));
     window.setFolder (temp.folder, 201);
 
     // 100 x 100 into 300 x 100: scale 3, the middle third of the rows is kept.
@@ -164,22 +166,22 @@ TEST_F (DiskFrameWindowTest, WithRadiusZeroTheWindowHoldsOnlyTheCurrentFrame)
     window.setFolder (temp.folder, 201);
 
     window.updateWindow (5, 20, 10);
-    EXPECT_EQ (MeterTestAccess::cachedFrameIndices (window), juce::Array<int> (5));
-    EXPECT_EQ (MeterTestAccess::cachedWidth (window), 20);
-    EXPECT_EQ (MeterTestAccess::cachedHeight (window), 10);
+    EXPECT_EQ (test::MeterTestAccess::cachedFrameIndices (window), juce::Array<int> (5));
+    EXPECT_EQ (test::MeterTestAccess::cachedWidth (window), 20);
+    EXPECT_EQ (test::MeterTestAccess::cachedHeight (window), 10);
 
     window.updateWindow (6, 20, 10);
-    EXPECT_EQ (MeterTestAccess::cachedFrameIndices (window), juce::Array<int> (6));
+    EXPECT_EQ (test::MeterTestAccess::cachedFrameIndices (window), juce::Array<int> (6));
 
     // A frame fetched by painting stays until the next update evicts it.
     EXPECT_TRUE (window.getFrame (4, 20, 10).isValid());
-    EXPECT_EQ (MeterTestAccess::cachedFrameIndices (window), juce::Array<int> (4, 6));
+    EXPECT_EQ (test::MeterTestAccess::cachedFrameIndices (window), juce::Array<int> (4, 6));
     window.updateWindow (6, 20, 10);
-    EXPECT_EQ (MeterTestAccess::cachedFrameIndices (window), juce::Array<int> (6));
+    EXPECT_EQ (test::MeterTestAccess::cachedFrameIndices (window), juce::Array<int> (6));
 
     // A centre beyond the last frame is held at the last frame.
     window.updateWindow (250, 20, 10);
-    EXPECT_EQ (MeterTestAccess::cachedFrameIndices (window), juce::Array<int> (200));
+    EXPECT_EQ (test::MeterTestAccess::cachedFrameIndices (window), juce::Array<int> (200));
 }
 
 TEST_F (DiskFrameWindowTest, AnUpdateKeepsTheCachedImageWhileItsSizeHolds)
@@ -204,8 +206,8 @@ TEST_F (DiskFrameWindowTest, ANewSizeEmptiesTheCacheAndReloads)
 
     window.updateWindow (7, 30, 15);
     EXPECT_EQ (window.getCachedFrame (7).getBounds(), juce::Rectangle<int> (0, 0, 30, 15));
-    EXPECT_EQ (MeterTestAccess::cachedWidth (window), 30);
-    EXPECT_EQ (MeterTestAccess::cachedHeight (window), 15);
+    EXPECT_EQ (test::MeterTestAccess::cachedWidth (window), 30);
+    EXPECT_EQ (test::MeterTestAccess::cachedHeight (window), 15);
 }
 
 TEST_F (DiskFrameWindowTest, GetFrameKeepsOnlyValidLoads)
@@ -214,10 +216,10 @@ TEST_F (DiskFrameWindowTest, GetFrameKeepsOnlyValidLoads)
     window.setFolder (temp.folder, 201);
 
     EXPECT_FALSE (window.getFrame (3, 20, 10).isValid());
-    EXPECT_TRUE (MeterTestAccess::cachedFrameIndices (window).isEmpty());
+    EXPECT_TRUE (test::MeterTestAccess::cachedFrameIndices (window).isEmpty());
 
     EXPECT_TRUE (window.getFrame (2, 20, 10).isValid());
-    EXPECT_EQ (MeterTestAccess::cachedFrameIndices (window), juce::Array<int> (2));
+    EXPECT_EQ (test::MeterTestAccess::cachedFrameIndices (window), juce::Array<int> (2));
 
     // The frame arriving later on disk is found by the next try.
     writeFrames ({ 3 });
@@ -229,12 +231,12 @@ TEST_F (DiskFrameWindowTest, SetFolderForgetsTheFramesButNotTheirSize)
     writeFrames ({ 1 });
     window.setFolder (temp.folder, 201);
     window.updateWindow (1, 20, 10);
-    ASSERT_EQ (MeterTestAccess::cachedFrameIndices (window).size(), 1);
+    ASSERT_EQ (test::MeterTestAccess::cachedFrameIndices (window).size(), 1);
 
     window.setFolder (temp.folder, 201);
-    EXPECT_TRUE (MeterTestAccess::cachedFrameIndices (window).isEmpty());
-    EXPECT_EQ (MeterTestAccess::cachedWidth (window), 20);
-    EXPECT_EQ (MeterTestAccess::numFrames (window), 201);
+    EXPECT_TRUE (test::MeterTestAccess::cachedFrameIndices (window).isEmpty());
+    EXPECT_EQ (test::MeterTestAccess::cachedWidth (window), 20);
+    EXPECT_EQ (test::MeterTestAccess::numFrames (window), 201);
 }
 
 TEST_F (DiskFrameWindowTest, UpdatesWithoutAUsableFolderChangeNothing)
@@ -264,13 +266,13 @@ TEST_F (DiskFrameWindowTest, UpdatesWithoutAUsableFolderChangeNothing)
         w.setFolder (temp.folder, 201);
         ASSERT_TRUE (w.getFrame (0, 20, 10).isValid());
         w.setFolder (c.folder, c.frames);
-        ASSERT_TRUE (MeterTestAccess::cachedFrameIndices (w).isEmpty());
+        ASSERT_TRUE (test::MeterTestAccess::cachedFrameIndices (w).isEmpty());
         w.getFrame (0, 20, 10);
-        const auto before = MeterTestAccess::cachedFrameIndices (w);
+        const auto before = test::MeterTestAccess::cachedFrameIndices (w);
 
         w.updateWindow (1, 30, 15);
-        EXPECT_EQ (MeterTestAccess::cachedFrameIndices (w), before) << c.what;
-        EXPECT_EQ (MeterTestAccess::cachedWidth (w), -1) << c.what;
+        EXPECT_EQ (test::MeterTestAccess::cachedFrameIndices (w), before) << c.what;
+        EXPECT_EQ (test::MeterTestAccess::cachedWidth (w), -1) << c.what;
     }
 }
 
@@ -281,6 +283,6 @@ TEST_F (DiskFrameWindowTest, AnEmptyFolderLeavesTheCacheEmpty)
     for (int tick = 0; tick < 3; ++tick)
         window.updateWindow (tick, 20, 10);
 
-    EXPECT_TRUE (MeterTestAccess::cachedFrameIndices (window).isEmpty());
+    EXPECT_TRUE (test::MeterTestAccess::cachedFrameIndices (window).isEmpty());
     EXPECT_FALSE (window.getFrame (2, 20, 10).isValid());
 }

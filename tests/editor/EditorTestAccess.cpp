@@ -5,7 +5,7 @@
 
 namespace
 {
-using Editor = TallowAudioProcessorEditor;
+using Editor = ambrel::TallowAudioProcessorEditor;
 
 // clang-format off
 struct Tick { friend auto pointerTo (Tick); };
@@ -20,7 +20,10 @@ template struct PrivateMember<MeterFrames, &Editor::meterFrames>;
 template struct PrivateMember<ChangedAreas, &Editor::changedAreas>;
 } // namespace
 
+namespace ambrel::test
+{
 void EditorTestAccess::tick (Editor& e) { (e.*pointerTo (Tick {}))(); }
 ambrel::ui::PanelAnimation& EditorTestAccess::animation (Editor& e) { return e.*pointerTo (Animation {}); }
 ambrel::ui::MeterFrameSets& EditorTestAccess::meterFrames (Editor& e) { return e.*pointerTo (MeterFrames {}); }
 const ambrel::ui::ChangedAreas& EditorTestAccess::changedAreas (Editor& e) { return e.*pointerTo (ChangedAreas {}); }
+} // namespace ambrel::test

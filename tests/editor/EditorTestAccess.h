@@ -3,6 +3,8 @@
 
 #include "PluginEditor.h"
 
+namespace ambrel::test
+{
 /** What only the editor's own timer does: ticking, and the animation and meter state it
     advances, which the whole-editor tests set to show a particular moment. */
 struct EditorTestAccess
@@ -18,8 +20,6 @@ struct EditorTestAccess
 };
 
 /** What a test asks of the areas a tick named, through their public iteration. */
-namespace edtest
-{
 inline bool isEmpty (const ambrel::ui::ChangedAreas& areas) { return areas.begin() == areas.end(); }
 inline int count (const ambrel::ui::ChangedAreas& areas) { return (int) (areas.end() - areas.begin()); }
 
@@ -32,4 +32,4 @@ inline juce::RectangleList<int> toRectangleList (const ambrel::ui::ChangedAreas&
 
     return list;
 }
-} // namespace edtest
+} // namespace ambrel::test

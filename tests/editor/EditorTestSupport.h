@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace edtest
+namespace ambrel::test
 {
 /** Names a size-parameterised test case "706x711". */
 inline std::string sizeName (juce::Point<int> size)
@@ -203,4 +203,4 @@ inline bool sameImage (const juce::Image& a, const juce::Image& b)
 {
     return sameRegion (a, b, a.getBounds());
 }
-} // namespace edtest
+} // namespace ambrel::test

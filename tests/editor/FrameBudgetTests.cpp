@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iostream>
 
+using namespace ambrel;
+
 using ambrel::ui::FrameDelta;
 using ambrel::ui::LearntFrames;
 using Window = TallowAudioProcessorEditor::DiskFrameWindow;
@@ -71,7 +73,7 @@ const auto otherColour = juce::Colour (0xffd0b090);
 //==============================================================================
 TEST (MeterFrameBounds, TheLargestMeterIsTheMeterAtTheLargestWindow)
 {
-    const auto meter = ambrel::ui::MeterFrameSets::meterArea ({ ambrel::panel::maximumWidth, ambrel::panel::maximumHeight });
+    const auto meter = ambrel::ui::MeterFrameSets::meterArea ({ ambrel::ui::panel::maximumWidth, ambrel::ui::panel::maximumHeight });
     EXPECT_EQ (bounds::largestMeterWidth, meter.getWidth());
     EXPECT_EQ (bounds::largestMeterHeight, meter.getHeight());
     EXPECT_EQ (ambrel::ui::FrameFileReader::maximumPixels, (juce::int64) meter.getWidth() * meter.getHeight());
@@ -85,12 +87,12 @@ TEST (FrameDelta, StopsComparingOnceItHasGrownPastItsLimit)
     const Pixels otherPixels (other, Pixels::readOnly);
 
     const auto whole = FrameDelta::between (referencePixels, otherPixels);
-    EXPECT_EQ (MeterTestAccess::numPixels (whole), (size_t) 64 * 48);
-    EXPECT_GE (whole.getBytes(), MeterTestAccess::numPixels (whole) * sizeof (juce::uint32));
+    EXPECT_EQ (test::MeterTestAccess::numPixels (whole), (size_t) 64 * 48);
+    EXPECT_GE (whole.getBytes(), test::MeterTestAccess::numPixels (whole) * sizeof (juce::uint32));
 
     const auto cut = FrameDelta::between (referencePixels, otherPixels, {}, 0);
     EXPECT_GT (cut.getBytes(), 0u) << "past the limit, for the caller to see";
-    EXPECT_LE (MeterTestAccess::numPixels (cut), (size_t) 64) << "one row, then no more";
+    EXPECT_LE (test::MeterTestAccess::numPixels (cut), (size_t) 64) << "one row, then no more";
 
     EXPECT_EQ (FrameDelta::between (referencePixels, referencePixels, {}, 0).getBytes(), 0u) << "an empty delta fits any limit";
 }
@@ -117,7 +119,7 @@ TEST (LearntFrames, StopsAtItsBudgetAndKeepsWhatItHasLearnt)
     EXPECT_FALSE (learnt.learn (3, other)) << "past the budget";
     EXPECT_TRUE (learnt.isFull());
     EXPECT_FALSE (learnt.isLearnt (3));
-    EXPECT_FALSE (MeterTestAccess::wasRefused (learnt, 3)) << "it could join the set; there is no room";
+    EXPECT_FALSE (test::MeterTestAccess::wasRefused (learnt, 3)) << "it could join the set; there is no room";
 
     EXPECT_FALSE (learnt.learn (4, reference)) << "nothing is learnt once full, not even an empty delta";
     EXPECT_FALSE (learnt.isLearnt (4));
@@ -125,8 +127,8 @@ TEST (LearntFrames, StopsAtItsBudgetAndKeepsWhatItHasLearnt)
     for (auto index : { 0, 1, 2 })
         EXPECT_TRUE (learnt.isLearnt (index)) << index;
 
-    EXPECT_LE (MeterTestAccess::bytesKept (learnt), budget);
-    EXPECT_EQ (MeterTestAccess::bytesKept (learnt), referenceBytes + 2 * deltaBytes);
+    EXPECT_LE (test::MeterTestAccess::bytesKept (learnt), budget);
+    EXPECT_EQ (test::MeterTestAccess::bytesKept (learnt), referenceBytes + 2 * deltaBytes);
 }
 
 TEST (LearntFrames, AReferenceLargerThanTheBudgetFillsTheSet)
@@ -153,7 +155,7 @@ const HugeSet hugeSets[] {
     { "2048 x 2048 frames", 2048, 2048, false },
     { "4096 x 4096 frames", 4096, 4096, false },
     { "frames of the largest meter", bounds::largestMeterWidth, bounds::largestMeterHeight, true },
-    { "frames of the design size", ambrel::panel::meterArea.width, ambrel::panel::meterArea.height, true },
+    { "frames of the design size", ambrel::ui::panel::meterArea.width, ambrel::ui::panel::meterArea.height, true },
 };
 
 void writeHugeSet (const juce::File& folder, const HugeSet& set)
@@ -166,8 +168,8 @@ void writeHugeSet (const juce::File& folder, const HugeSet& set)
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (flatFrame (set.width, set.height, colour, juce::Image::RGB), out));
     }
 
-    for (int index = 0; index < ambrel::panel::meterFrames; ++index)
-        ASSERT_TRUE (edtest::frameFile (folder, index).replaceWithData ((index == 0 ? first : other).getData(), (index == 0 ? first : other).getSize()));
+    for (int index = 0; index < ambrel::ui::panel::meterFrames; ++index)
+        ASSERT_TRUE (test::frameFile (folder, index).replaceWithData ((index == 0 ? first : other).getData(), (index == 0 ? first : other).getSize()));
 }
 
 // The learnt frames' budget, and a few images of the largest meter's size besides: the
@@ -180,7 +182,7 @@ constexpr double worstTickBoundMs = 1000.0;
 class HugeFrameSets : public ::testing::TestWithParam<HugeSet>
 {
 protected:
-    edtest::TemporaryFolder temp;
+    test::TemporaryFolder temp;
 };
 } // namespace
 
@@ -189,7 +191,7 @@ TEST_P (HugeFrameSets, KeepMemoryAndTicksBoundedAndShowWhatTheyCan)
     const auto& set = GetParam();
     writeHugeSet (temp.folder, set);
 
-    const auto meter = ambrel::ui::MeterFrameSets::meterArea ({ ambrel::panel::maximumWidth, ambrel::panel::maximumHeight });
+    const auto meter = ambrel::ui::MeterFrameSets::meterArea ({ ambrel::ui::panel::maximumWidth, ambrel::ui::panel::maximumHeight });
     const auto width = meter.getWidth(), height = meter.getHeight();
 
     ASSERT_TRUE (resetPeakMemory()) << "needs Linux's /proc/self/clear_refs";
@@ -197,7 +199,7 @@ TEST_P (HugeFrameSets, KeepMemoryAndTicksBoundedAndShowWhatTheyCan)
     double worstTickMs = 0.0;
     {
         Window window;
-        window.setFolder (temp.folder, ambrel::panel::meterFrames);
+        window.setFolder (temp.folder, ambrel::ui::panel::meterFrames);
 
         // A tick as the editor's timer and paint make it: keep the frame, then fetch it.
         const auto tick = [&] (int frame)
@@ -217,12 +219,12 @@ TEST_P (HugeFrameSets, KeepMemoryAndTicksBoundedAndShowWhatTheyCan)
 
         // The needle sweeps up while the frames are being learnt, and down once learning is
         // over: done, or stopped at the budget.
-        for (int frame = 0; frame < ambrel::panel::meterFrames; frame += 2)
+        for (int frame = 0; frame < ambrel::ui::panel::meterFrames; frame += 2)
             tick (frame);
 
-        EXPECT_TRUE (MeterTestAccess::waitUntilFramesLearnt (window, 60000));
+        EXPECT_TRUE (test::MeterTestAccess::waitUntilFramesLearnt (window, 60000));
 
-        for (int frame = ambrel::panel::meterFrames - 1; frame >= 0; frame -= 2)
+        for (int frame = ambrel::ui::panel::meterFrames - 1; frame >= 0; frame -= 2)
             tick (frame);
     }
 

@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+using namespace ambrel;
+
 using Window = TallowAudioProcessorEditor::DiskFrameWindow;
 
 namespace
@@ -214,13 +216,13 @@ std::vector<FrameFileCase> frameFileCases()
 class FrameFiles : public ::testing::TestWithParam<FrameFileCase>
 {
 protected:
-    edtest::TemporaryFolder temp;
+    test::TemporaryFolder temp;
 };
 
 TEST_P (FrameFiles, ThroughTheDiskFrameWindow)
 {
     const auto& c = GetParam();
-    c.make (edtest::frameFile (temp.folder, 0));
+    c.make (test::frameFile (temp.folder, 0));
 
     Window window;
     window.setFolder (temp.folder, 201);
@@ -242,8 +244,8 @@ TEST (FrameFileReader, AnUnreadableFileGivesANullImage)
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads every file";
 
-    edtest::TemporaryFolder temp;
-    const auto file = edtest::frameFile (temp.folder, 0);
+    test::TemporaryFolder temp;
+    const auto file = test::frameFile (temp.folder, 0);
     writeBytes (file, pngOf (noisyFrame (20, 10, true)));
     ::chmod (file.getFullPathName().toRawUTF8(), 0);
 
@@ -335,8 +337,8 @@ TEST (FrameFileReader, IsAskedBetweenRowsAndStopsWhenTold)
 
 TEST (FrameFileReader, ReadsThroughJucesImageCache)
 {
-    edtest::TemporaryFolder temp;
-    const auto file = edtest::frameFile (temp.folder, 0);
+    test::TemporaryFolder temp;
+    const auto file = test::frameFile (temp.folder, 0);
     writeBytes (file, pngOf (noisyFrame (20, 10, true)));
 
     const auto first = ambrel::ui::FrameFileReader::readCached (file);

@@ -1,6 +1,8 @@
 // The editor's layout, size and controls: where the six invisible controls sit at every size, which size opens, and what they are bound to.
 #include "EditorTestSupport.h"
 
+using namespace ambrel;
+
 namespace
 {
 /** The controls' places on the design canvas, as the design gives them. */
@@ -22,7 +24,7 @@ const DesignControl designControls[] {
 class EditorLayout : public ::testing::TestWithParam<juce::Point<int>>
 {
 protected:
-    edtest::ScopedHome home;
+    test::ScopedHome home;
 };
 } // namespace
 
@@ -31,8 +33,8 @@ protected:
 TEST_P (EditorLayout, ControlsSitOnTheScaledDesignGrid)
 {
     const auto size = GetParam();
-    auto p = edtest::processorWithStoredSize (size.x, size.y);
-    auto editor = edtest::openEditor (*p);
+    auto p = test::processorWithStoredSize (size.x, size.y);
+    auto editor = test::openEditor (*p);
     ASSERT_EQ (editor->getWidth(), size.x);
     ASSERT_EQ (editor->getHeight(), size.y);
 
@@ -45,7 +47,7 @@ TEST_P (EditorLayout, ControlsSitOnTheScaledDesignGrid)
                                              (int) (c.design.getY() * scaleY),
                                              (int) (c.design.getWidth() * scaleX),
                                              (int) (c.design.getHeight() * scaleY));
-        EXPECT_EQ (edtest::control (*editor, c.parameterId).getBounds(), expected) << c.parameterId << " at " << size.x << " x " << size.y;
+        EXPECT_EQ (test::control (*editor, c.parameterId).getBounds(), expected) << c.parameterId << " at " << size.x << " x " << size.y;
     }
 }
 
@@ -57,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P (DocumentedSizes,
                                              juce::Point<int> (235, 237),
                                              juce::Point<int> (1884, 1896)),
                           [] (const auto& instance)
-                          { return edtest::sizeName (instance.param); });
+                          { return test::sizeName (instance.param); });
 
 TEST (EditorLayoutTable, MatchesTheKnownPositions)
 {
@@ -82,27 +84,27 @@ TEST (EditorLayoutTable, MatchesTheKnownPositions)
         { { 235, 237 }, "bypass", { 106, 178, 21, 21 } },
     };
 
-    edtest::ScopedHome home;
+    test::ScopedHome home;
 
     for (const auto& c : cases)
     {
-        auto p = edtest::processorWithStoredSize (c.size.x, c.size.y);
-        auto editor = edtest::openEditor (*p);
-        EXPECT_EQ (edtest::control (*editor, c.control).getBounds(), c.expected) << c.control << " at " << c.size.x << " x " << c.size.y;
+        auto p = test::processorWithStoredSize (c.size.x, c.size.y);
+        auto editor = test::openEditor (*p);
+        EXPECT_EQ (test::control (*editor, c.control).getBounds(), c.expected) << c.control << " at " << c.size.x << " x " << c.size.y;
     }
 }
 
 TEST (EditorLayoutTable, DesignAndDoubleSizeAreExact)
 {
-    edtest::ScopedHome home;
+    test::ScopedHome home;
 
     for (const auto factor : { 1, 2 })
     {
-        auto p = edtest::processorWithStoredSize (942 * factor, 948 * factor);
-        auto editor = edtest::openEditor (*p);
+        auto p = test::processorWithStoredSize (942 * factor, 948 * factor);
+        auto editor = test::openEditor (*p);
 
         for (auto& c : designControls)
-            EXPECT_EQ (edtest::control (*editor, c.parameterId).getBounds(), (c.design * (float) factor).toNearestInt()) << c.parameterId << " x" << factor;
+            EXPECT_EQ (test::control (*editor, c.parameterId).getBounds(), (c.design * (float) factor).toNearestInt()) << c.parameterId << " x" << factor;
     }
 }
 
@@ -127,12 +129,12 @@ TEST (EditorSize, OpensAtTheStoredSizeCappedOrFallingBack)
         { { 100, 100 }, { 100, 100 } }, // the limits bind only later resizing
     };
 
-    edtest::ScopedHome home;
+    test::ScopedHome home;
 
     for (const auto& c : cases)
     {
-        auto p = edtest::processorWithStoredSize (c.stored.x, c.stored.y);
-        auto editor = edtest::openEditor (*p);
+        auto p = test::processorWithStoredSize (c.stored.x, c.stored.y);
+        auto editor = test::openEditor (*p);
         EXPECT_EQ (editor->getWidth(), c.opened.x) << "stored " << c.stored.x << " x " << c.stored.y;
         EXPECT_EQ (editor->getHeight(), c.opened.y) << "stored " << c.stored.x << " x " << c.stored.y;
 
@@ -145,11 +147,11 @@ TEST (EditorSize, OpensAtTheStoredSizeCappedOrFallingBack)
 
 TEST (EditorSize, ClosingStoresTheSizeAndTheNextEditorRestoresIt)
 {
-    edtest::ScopedHome home;
+    test::ScopedHome home;
     auto p = test::makeProcessor();
 
     {
-        auto editor = edtest::openEditor (*p);
+        auto editor = test::openEditor (*p);
         EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 706, 711));
         editor->setSize (800, 805);
     }
@@ -157,16 +159,16 @@ TEST (EditorSize, ClosingStoresTheSizeAndTheNextEditorRestoresIt)
     EXPECT_EQ ((int) p->parameters.state.getProperty ("uiW"), 800);
     EXPECT_EQ ((int) p->parameters.state.getProperty ("uiH"), 805);
 
-    auto reopened = edtest::openEditor (*p);
+    auto reopened = test::openEditor (*p);
     EXPECT_EQ (reopened->getWidth(), 800);
     EXPECT_EQ (reopened->getHeight(), 805);
 }
 
 TEST (EditorSize, LimitsAndAspectRatioBindResizing)
 {
-    edtest::ScopedHome home;
+    test::ScopedHome home;
     auto p = test::makeProcessor();
-    auto editor = edtest::openEditor (*p);
+    auto editor = test::openEditor (*p);
 
     auto* constrainer = editor->getConstrainer();
     ASSERT_NE (constrainer, nullptr);
@@ -185,57 +187,57 @@ TEST (EditorSize, LimitsAndAspectRatioBindResizing)
 //==============================================================================
 TEST (EditorControls, AreInvisibleAndBoundToTheirParameters)
 {
-    edtest::ScopedHome home;
+    test::ScopedHome home;
     auto p = test::makeProcessor();
     test::setRaw (*p, "mode", 1.0f);
     test::setRaw (*p, "peakReduction", 0.25f);
     test::setRaw (*p, "stereoLink", 0.0f);
-    auto editor = edtest::openEditor (*p);
+    auto editor = test::openEditor (*p);
 
     for (auto& c : designControls)
     {
-        auto& component = edtest::control (*editor, c.parameterId);
+        auto& component = test::control (*editor, c.parameterId);
         EXPECT_EQ (component.getAlpha(), 0.0f) << c.parameterId;
         EXPECT_TRUE (component.isVisible()) << c.parameterId;
         EXPECT_EQ (component.getParentComponent(), editor.get()) << c.parameterId;
     }
 
-    auto& knob = edtest::slider (*editor, "peakReduction");
+    auto& knob = test::slider (*editor, "peakReduction");
     EXPECT_EQ (knob.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
     EXPECT_EQ (knob.getTextBoxPosition(), juce::Slider::NoTextBox);
     EXPECT_FALSE (knob.getWantsKeyboardFocus());
     EXPECT_DOUBLE_EQ (knob.getValue(), 0.25);
 
-    EXPECT_TRUE (edtest::button (*editor, "mode").getToggleState());
-    EXPECT_FALSE (edtest::button (*editor, "stereoLink").getToggleState());
-    EXPECT_TRUE (edtest::button (*editor, "mode").getClickingTogglesState());
+    EXPECT_TRUE (test::button (*editor, "mode").getToggleState());
+    EXPECT_FALSE (test::button (*editor, "stereoLink").getToggleState());
+    EXPECT_TRUE (test::button (*editor, "mode").getClickingTogglesState());
 
     // The buttons carry their names, never drawn.
-    EXPECT_EQ (edtest::button (*editor, "bypass").getButtonText(), "Bypass");
-    EXPECT_EQ (edtest::button (*editor, "mode").getButtonText(), "Mode");
-    EXPECT_EQ (edtest::button (*editor, "stereoLink").getButtonText(), "Stereo Link");
+    EXPECT_EQ (test::button (*editor, "bypass").getButtonText(), "Bypass");
+    EXPECT_EQ (test::button (*editor, "mode").getButtonText(), "Mode");
+    EXPECT_EQ (test::button (*editor, "stereoLink").getButtonText(), "Stereo Link");
 
     // Each control moves its own parameter.
-    edtest::button (*editor, "stereoLink").setToggleState (true, juce::sendNotificationSync);
+    test::button (*editor, "stereoLink").setToggleState (true, juce::sendNotificationSync);
     EXPECT_GE (p->stereoLinkParam->load(), 0.5f);
-    edtest::slider (*editor, "gain").setValue (0.75, juce::sendNotificationSync);
+    test::slider (*editor, "gain").setValue (0.75, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (p->gainParam->load(), 0.75f);
-    edtest::slider (*editor, "hfEmphasis").setValue (0.4, juce::sendNotificationSync);
+    test::slider (*editor, "hfEmphasis").setValue (0.4, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (p->hfEmphasisParam->load(), 0.4f);
 }
 
 TEST (EditorControls, ABypassedInstanceOpensDarkWithoutAFade)
 {
-    edtest::ScopedHome home;
+    test::ScopedHome home;
 
     for (const auto bypassed : { false, true })
     {
         auto p = test::makeProcessor();
         test::setRaw (*p, "bypass", bypassed ? 1.0f : 0.0f);
-        auto editor = edtest::openEditor (*p);
+        auto editor = test::openEditor (*p);
 
         const auto expected = bypassed ? 1.0f : 0.0f;
-        EXPECT_EQ (EditorTestAccess::animation (*editor).dimLevel, expected);
-        EXPECT_EQ (EditorTestAccess::animation (*editor).dimTarget, expected);
+        EXPECT_EQ (test::EditorTestAccess::animation (*editor).dimLevel, expected);
+        EXPECT_EQ (test::EditorTestAccess::animation (*editor).dimTarget, expected);
     }
 }

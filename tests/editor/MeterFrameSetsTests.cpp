@@ -11,6 +11,8 @@
 #include <future>
 #include <thread>
 
+using namespace ambrel;
+
 using ambrel::ui::MeterFrameSets;
 namespace MeterFrameFolders = ambrel::ui::MeterFrameFolders;
 using ambrel::ui::PanelScale;
@@ -20,24 +22,24 @@ namespace
 class MeterFrameSetsTest : public ::testing::Test
 {
 protected:
-    edtest::ScopedHome home;
+    test::ScopedHome home;
 };
 } // namespace
 
 TEST_F (MeterFrameSetsTest, ReadsTheLitAndUnlitSetsFromTheResourceFolder)
 {
-    edtest::writeSolidFrame (home.meterFolder ("VUOn"), 0, 8, 8, juce::Colours::red);
-    edtest::writeSolidFrame (home.meterFolder ("VUOff"), 0, 8, 8, juce::Colours::red);
+    test::writeSolidFrame (home.meterFolder ("VUOn"), 0, 8, 8, juce::Colours::red);
+    test::writeSolidFrame (home.meterFolder ("VUOff"), 0, 8, 8, juce::Colours::red);
 
     MeterFrameSets sets;
     EXPECT_EQ (MeterFrameFolders::userRoot(), home.home.folder.getChildFile (".config/Preferences/Marrow Plugins/Resources/Ambrel"));
-    EXPECT_EQ (MeterTestAccess::folder (MeterTestAccess::litFrames (sets)), home.meterFolder ("VUOn"));
-    EXPECT_EQ (MeterTestAccess::folder (MeterTestAccess::unlitFrames (sets)), home.meterFolder ("VUOff"));
-    EXPECT_EQ (MeterTestAccess::numFrames (MeterTestAccess::litFrames (sets)), 201);
-    EXPECT_EQ (MeterTestAccess::numFrames (MeterTestAccess::unlitFrames (sets)), 201);
+    EXPECT_EQ (test::MeterTestAccess::folder (test::MeterTestAccess::litFrames (sets)), home.meterFolder ("VUOn"));
+    EXPECT_EQ (test::MeterTestAccess::folder (test::MeterTestAccess::unlitFrames (sets)), home.meterFolder ("VUOff"));
+    EXPECT_EQ (test::MeterTestAccess::numFrames (test::MeterTestAccess::litFrames (sets)), 201);
+    EXPECT_EQ (test::MeterTestAccess::numFrames (test::MeterTestAccess::unlitFrames (sets)), 201);
 
-    EXPECT_EQ (&MeterTestAccess::activeFrames (sets, false), &MeterTestAccess::litFrames (sets));
-    EXPECT_EQ (&MeterTestAccess::activeFrames (sets, true), &MeterTestAccess::unlitFrames (sets));
+    EXPECT_EQ (&test::MeterTestAccess::activeFrames (sets, false), &test::MeterTestAccess::litFrames (sets));
+    EXPECT_EQ (&test::MeterTestAccess::activeFrames (sets, true), &test::MeterTestAccess::unlitFrames (sets));
 }
 
 // The folder comes from ~/.config/user-dirs.dirs as the install-frames script reads it, and
@@ -68,7 +70,7 @@ TEST_F (MeterFrameSetsTest, FindsTheResourceFolderWithoutBlockingOnUserDirs)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        edtest::ScopedHome scopedHome;
+        test::ScopedHome scopedHome;
         const auto config = scopedHome.home.folder.getChildFile (".config");
         config.createDirectory();
         const auto userDirs = config.getChildFile ("user-dirs.dirs");
@@ -120,18 +122,18 @@ TEST_F (MeterFrameSetsTest, UpdatesOnlyTheActiveSetAndDrawsItsFrameUnscaled)
 {
     for (auto index : { 0, 100 })
     {
-        edtest::writeSolidFrame (home.meterFolder ("VUOn"), index, 758, 540, edtest::frameColour (index));
-        edtest::writeSolidFrame (home.meterFolder ("VUOff"), index, 758, 540, edtest::frameColour (index, false));
+        test::writeSolidFrame (home.meterFolder ("VUOn"), index, 758, 540, test::frameColour (index));
+        test::writeSolidFrame (home.meterFolder ("VUOff"), index, 758, 540, test::frameColour (index, false));
     }
 
     MeterFrameSets sets;
     const PanelScale scale (706, 711);
 
     sets.update (false, 100, scale);
-    EXPECT_EQ (MeterTestAccess::cachedFrameIndices (MeterTestAccess::litFrames (sets)), juce::Array<int> (100));
-    EXPECT_EQ (MeterTestAccess::cachedWidth (MeterTestAccess::litFrames (sets)), 568);
-    EXPECT_EQ (MeterTestAccess::cachedHeight (MeterTestAccess::litFrames (sets)), 405);
-    EXPECT_TRUE (MeterTestAccess::cachedFrameIndices (MeterTestAccess::unlitFrames (sets)).isEmpty());
+    EXPECT_EQ (test::MeterTestAccess::cachedFrameIndices (test::MeterTestAccess::litFrames (sets)), juce::Array<int> (100));
+    EXPECT_EQ (test::MeterTestAccess::cachedWidth (test::MeterTestAccess::litFrames (sets)), 568);
+    EXPECT_EQ (test::MeterTestAccess::cachedHeight (test::MeterTestAccess::litFrames (sets)), 405);
+    EXPECT_TRUE (test::MeterTestAccess::cachedFrameIndices (test::MeterTestAccess::unlitFrames (sets)).isEmpty());
 
     for (const auto bypassed : { false, true })
     {
@@ -141,7 +143,7 @@ TEST_F (MeterFrameSetsTest, UpdatesOnlyTheActiveSetAndDrawsItsFrameUnscaled)
             sets.draw (g, bypassed, 100, scale);
         }
 
-        const auto colour = edtest::frameColour (100, ! bypassed);
+        const auto colour = test::frameColour (100, ! bypassed);
         EXPECT_EQ (picture.getPixelAt (69 + 1, 227 + 1), colour) << "bypassed " << bypassed;
         EXPECT_EQ (picture.getPixelAt (69 + 566, 227 + 403), colour) << "bypassed " << bypassed;
         EXPECT_EQ (picture.getPixelAt (68, 300).getAlpha(), 0) << "bypassed " << bypassed;
@@ -161,8 +163,8 @@ TEST_F (MeterFrameSetsTest, WithoutFramesNothingIsDrawn)
         sets.draw (g, false, 0, scale);
     }
 
-    EXPECT_TRUE (edtest::sameRegion (picture, juce::Image (juce::Image::ARGB, 942, 948, true), picture.getBounds()));
-    EXPECT_TRUE (MeterTestAccess::cachedFrameIndices (MeterTestAccess::litFrames (sets)).isEmpty());
+    EXPECT_TRUE (test::sameRegion (picture, juce::Image (juce::Image::ARGB, 942, 948, true), picture.getBounds()));
+    EXPECT_TRUE (test::MeterTestAccess::cachedFrameIndices (test::MeterTestAccess::litFrames (sets)).isEmpty());
 }
 
 // The installed frames lie under the prefix that the running binary was installed under,
@@ -232,7 +234,7 @@ TEST_F (MeterFrameSetsTest, EachSetComesFromTheFirstFolderThatHoldsIt)
     const auto writeSet = [] (const juce::File& root, const char* set, bool fromUser)
     {
         const auto lit = juce::String (set) == "VUOn";
-        edtest::writeSolidFrame (root.getChildFile (set), 0, 758, 540, edtest::frameColour (fromUser ? 0 : 100, lit));
+        test::writeSolidFrame (root.getChildFile (set), 0, 758, 540, test::frameColour (fromUser ? 0 : 100, lit));
     };
 
     const auto writeAll = [writeSet] (const juce::File& root, bool fromUser)
@@ -295,7 +297,7 @@ TEST_F (MeterFrameSetsTest, EachSetComesFromTheFirstFolderThatHoldsIt)
           { From::installed, From::nowhere },
           { From::installed, From::installed } },
         { "the installed lit frame is larger than the largest meter", [=] (auto&, auto& i)
-          { writeAll (i, false); edtest::writeSolidFrame (i.getChildFile ("VUOn"), 0, 2000, 2000, juce::Colours::red); },
+          { writeAll (i, false); test::writeSolidFrame (i.getChildFile ("VUOn"), 0, 2000, 2000, juce::Colours::red); },
           { From::installed, From::nowhere },
           { From::installed, From::installed } },
         { "the user's lit frame is damaged: the user's folder still comes first", [=] (auto& u, auto& i)
@@ -310,7 +312,7 @@ TEST_F (MeterFrameSetsTest, EachSetComesFromTheFirstFolderThatHoldsIt)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        edtest::TemporaryFolder user, installed;
+        test::TemporaryFolder user, installed;
         c.make (user.folder, installed.folder);
 
         MeterFrameSets sets ({ user.folder, installed.folder });
@@ -320,7 +322,7 @@ TEST_F (MeterFrameSetsTest, EachSetComesFromTheFirstFolderThatHoldsIt)
             const auto set = juce::String (bypassed ? "VUOff" : "VUOn");
             const auto& expected = bypassed ? c.unlit : c.lit;
             const auto folderRoot = expected.folder == From::installed ? installed.folder : user.folder;
-            EXPECT_EQ (MeterTestAccess::folder (MeterTestAccess::activeFrames (sets, bypassed)), folderRoot.getChildFile (set)) << set;
+            EXPECT_EQ (test::MeterTestAccess::folder (test::MeterTestAccess::activeFrames (sets, bypassed)), folderRoot.getChildFile (set)) << set;
 
             sets.update (bypassed, 0, scale);
             juce::Image picture (juce::Image::ARGB, 942, 948, true);
@@ -337,7 +339,7 @@ TEST_F (MeterFrameSetsTest, EachSetComesFromTheFirstFolderThatHoldsIt)
             }
             else
             {
-                EXPECT_EQ (shown, edtest::frameColour (expected.drawn == From::user ? 0 : 100, ! bypassed)) << set;
+                EXPECT_EQ (shown, test::frameColour (expected.drawn == From::user ? 0 : 100, ! bypassed)) << set;
             }
         }
     }

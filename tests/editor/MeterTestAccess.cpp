@@ -11,7 +11,7 @@ using ambrel::ui::FrameDelta;
 using ambrel::ui::FrameLearner;
 using ambrel::ui::LearntFrames;
 using ambrel::ui::MeterFrameSets;
-using Window = MeterTestAccess::Window;
+using Window = ambrel::test::MeterTestAccess::Window;
 
 // clang-format off
 struct Folder { friend auto pointerTo (Folder); };
@@ -46,6 +46,8 @@ template struct PrivateMember<BytesKept, &LearntFrames::bytesKept>;
 template struct PrivateMember<Pixels, &FrameDelta::pixels>;
 } // namespace
 
+namespace ambrel::test
+{
 //==============================================================================
 const juce::File& MeterTestAccess::folder (const Window& w) { return w.*pointerTo (Folder {}); }
 int MeterTestAccess::numFrames (const Window& w) { return w.*pointerTo (NumFrames {}); }
@@ -94,3 +96,4 @@ bool MeterTestAccess::wasRefused (const LearntFrames& frames, int frameIndex)
 
 size_t MeterTestAccess::bytesKept (const LearntFrames& frames) { return frames.*pointerTo (BytesKept {}); }
 size_t MeterTestAccess::numPixels (const FrameDelta& delta) { return (delta.*pointerTo (Pixels {})).size(); }
+} // namespace ambrel::test

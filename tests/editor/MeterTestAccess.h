@@ -3,6 +3,8 @@
 
 #include "ui/meter/MeterFrameSets.h"
 
+namespace ambrel::test
+{
 /** The meter's state that only tests look at: the production headers keep to what the
     editor uses, and the tests reach the rest here (PrivateMember.h). */
 struct MeterTestAccess
@@ -45,3 +47,4 @@ struct MeterTestAccess
     /** How many of the frame's pixels the delta holds. */
     static size_t numPixels (const ambrel::ui::FrameDelta&);
 };
+} // namespace ambrel::test

@@ -1,7 +1,9 @@
 // The whole editor's picture: each layer against the embedded images, and every state against the reference painter at every size.
 #include "DirectPainter.h"
 
-using Access = EditorTestAccess;
+using namespace ambrel;
+
+using Access = test::EditorTestAccess;
 
 namespace
 {
@@ -31,11 +33,11 @@ protected:
     void open (int width = 942, int height = 948)
     {
         editor.reset(); // it refers to the processor
-        processor = edtest::processorWithStoredSize (width, height);
-        editor = edtest::openEditor (*processor);
+        processor = test::processorWithStoredSize (width, height);
+        editor = test::openEditor (*processor);
     }
 
-    edtest::ScopedHome home;
+    test::ScopedHome home;
     std::unique_ptr<TallowAudioProcessor> processor;
     std::unique_ptr<TallowAudioProcessorEditor> editor;
 };
@@ -45,7 +47,7 @@ protected:
 TEST_F (EditorPaint, AtRestTheLitPanelAndTheLitLampShow)
 {
     open();
-    const auto picture = edtest::render (*editor);
+    const auto picture = test::render (*editor);
 
     const auto lit = panelWith ([] (juce::Graphics&) {});
     const auto lampOn = panelWith ([] (juce::Graphics& g)
@@ -53,17 +55,17 @@ TEST_F (EditorPaint, AtRestTheLitPanelAndTheLitLampShow)
     const auto lampOff = panelWith ([] (juce::Graphics& g)
                                     { g.drawImageAt (embedded (AmbrelArtwork::power_off_png, AmbrelArtwork::power_off_pngSize), 428, 695); });
 
-    EXPECT_TRUE (edtest::sameRegion (picture, lit, topBand));
-    EXPECT_TRUE (edtest::sameRegion (picture, lampOn, lampArea));
-    EXPECT_FALSE (edtest::sameRegion (picture, lampOff, lampArea));
+    EXPECT_TRUE (test::sameRegion (picture, lit, topBand));
+    EXPECT_TRUE (test::sameRegion (picture, lampOn, lampArea));
+    EXPECT_FALSE (test::sameRegion (picture, lampOff, lampArea));
 }
 
 TEST_F (EditorPaint, WhileBypassedTheUnlitPanelAndTheRestingOffLampShow)
 {
-    processor = edtest::processorWithStoredSize (942, 948);
+    processor = test::processorWithStoredSize (942, 948);
     test::setRaw (*processor, "bypass", 1.0f);
-    editor = edtest::openEditor (*processor);
-    const auto picture = edtest::render (*editor);
+    editor = test::openEditor (*processor);
+    const auto picture = test::render (*editor);
 
     const auto unlit = embedded (AmbrelArtwork::faceplate_unlit_png, AmbrelArtwork::faceplate_unlit_pngSize);
     const auto dark = panelWith ([&] (juce::Graphics& g)
@@ -73,9 +75,9 @@ TEST_F (EditorPaint, WhileBypassedTheUnlitPanelAndTheRestingOffLampShow)
         g.drawImageAt (unlit, 0, 0);
         g.drawImageAt (embedded (AmbrelArtwork::power_off_png, AmbrelArtwork::power_off_pngSize), 428, 695); });
 
-    EXPECT_TRUE (edtest::sameRegion (picture, dark, topBand));
-    EXPECT_FALSE (edtest::sameRegion (picture, panelWith ([] (juce::Graphics&) {}), topBand));
-    EXPECT_TRUE (edtest::sameRegion (picture, lampOff, lampArea));
+    EXPECT_TRUE (test::sameRegion (picture, dark, topBand));
+    EXPECT_FALSE (test::sameRegion (picture, panelWith ([] (juce::Graphics&) {}), topBand));
+    EXPECT_TRUE (test::sameRegion (picture, lampOff, lampArea));
 }
 
 TEST_F (EditorPaint, EachKnobShowsTheFrameOfItsValue)
@@ -113,15 +115,15 @@ TEST_F (EditorPaint, EachKnobShowsTheFrameOfItsValue)
         {
             open();
             test::setRaw (*processor, knob.id, value);
-            const auto picture = edtest::render (*editor);
+            const auto picture = test::render (*editor);
 
-            EXPECT_TRUE (edtest::sameRegion (picture, withFrame (frame), area)) << knob.id << " at " << value;
+            EXPECT_TRUE (test::sameRegion (picture, withFrame (frame), area)) << knob.id << " at " << value;
 
             for (const auto& other : positions)
             {
                 if (other.second != frame)
                 {
-                    EXPECT_FALSE (edtest::sameRegion (picture, withFrame (other.second), area)) << knob.id << " at " << value;
+                    EXPECT_FALSE (test::sameRegion (picture, withFrame (other.second), area)) << knob.id << " at " << value;
                 }
             }
         }
@@ -152,12 +154,12 @@ TEST_F (EditorPaint, TheSwitchesShowTheirPositions)
                                          { g.drawImageAt (image, area.getX(), area.getY()); });
 
         test::setRaw (*processor, c.id, 0.0f);
-        EXPECT_FALSE (edtest::sameRegion (edtest::render (*editor), expected, area)) << c.id << " off";
+        EXPECT_FALSE (test::sameRegion (test::render (*editor), expected, area)) << c.id << " off";
 
         test::setRaw (*processor, c.id, 1.0f);
-        edtest::button (*editor, "mode").setToggleState (processor->modeParam->load() >= 0.5f, juce::dontSendNotification);
-        edtest::button (*editor, "stereoLink").setToggleState (processor->stereoLinkParam->load() >= 0.5f, juce::dontSendNotification);
-        EXPECT_TRUE (edtest::sameRegion (edtest::render (*editor), expected, area)) << c.id << " on";
+        test::button (*editor, "mode").setToggleState (processor->modeParam->load() >= 0.5f, juce::dontSendNotification);
+        test::button (*editor, "stereoLink").setToggleState (processor->stereoLinkParam->load() >= 0.5f, juce::dontSendNotification);
+        EXPECT_TRUE (test::sameRegion (test::render (*editor), expected, area)) << c.id << " on";
     }
 }
 
@@ -170,19 +172,19 @@ TEST_F (EditorPaint, TheMeterFrameFillsItsRectangle)
     for (const auto bypassed : { false, true })
     {
         const auto folder = home.meterFolder (bypassed ? "VUOff" : "VUOn");
-        edtest::writeSolidFrame (folder, 0, 758, 540, edtest::frameColour (0, ! bypassed));
-        edtest::writeSolidFrame (folder, 100, 758, 540, edtest::frameColour (100, ! bypassed));
+        test::writeSolidFrame (folder, 0, 758, 540, test::frameColour (0, ! bypassed));
+        test::writeSolidFrame (folder, 100, 758, 540, test::frameColour (100, ! bypassed));
 
         editor.reset();
-        processor = edtest::processorWithStoredSize (706, 711);
+        processor = test::processorWithStoredSize (706, 711);
         test::setRaw (*processor, "bypass", bypassed ? 1.0f : 0.0f);
-        editor = edtest::openEditor (*processor);
+        editor = test::openEditor (*processor);
 
         for (const auto& [db, frame] : { std::pair<float, int> { 0.0f, 0 }, { -10.0f, 100 } })
         {
             Access::animation (*editor).meterDb = db;
-            const auto picture = edtest::render (*editor);
-            const auto colour = edtest::frameColour (frame, ! bypassed);
+            const auto picture = test::render (*editor);
+            const auto colour = test::frameColour (frame, ! bypassed);
 
             // One pixel in from the corners: the resampler leaves the outermost pixels a shade translucent.
             for (auto corner : { meterArea.getTopLeft() + juce::Point<int> (1, 1), meterArea.getBottomRight() - juce::Point<int> (2, 2), meterArea.getCentre() })
@@ -198,12 +200,12 @@ TEST_F (EditorPaint, NoMeterIsDrawnWithoutFrames)
 {
     open (942, 948);
     Access::tick (*editor);
-    const auto picture = edtest::render (*editor);
+    const auto picture = test::render (*editor);
 
     // The lamp sits inside the meter's rectangle and is visible.
-    const auto direct = edtest::paintDirectly (*editor);
-    EXPECT_TRUE (edtest::sameRegion (picture, direct, picture.getBounds()));
-    EXPECT_FALSE (MeterTestAccess::litFrames (Access::meterFrames (*editor)).getFrame (0, 758, 540).isValid());
+    const auto direct = test::paintDirectly (*editor);
+    EXPECT_TRUE (test::sameRegion (picture, direct, picture.getBounds()));
+    EXPECT_FALSE (test::MeterTestAccess::litFrames (Access::meterFrames (*editor)).getFrame (0, 758, 540).isValid());
 }
 
 //==============================================================================
@@ -225,7 +227,7 @@ void setKnobs (TallowAudioProcessor& p, float peak, float hf, float gain)
 class EditorPicture : public ::testing::TestWithParam<juce::Point<int>>
 {
 protected:
-    edtest::ScopedHome home;
+    test::ScopedHome home;
 };
 } // namespace
 
@@ -242,7 +244,7 @@ TEST_P (EditorPicture, IsTheSameAsDrawingEveryImageScaled)
         { "bypassed", [] (auto& p, auto& e)
           {
               test::setRaw (p, "bypass", 1.0f);
-              edtest::button (e, "bypass").setToggleState (true, juce::dontSendNotification);
+              test::button (e, "bypass").setToggleState (true, juce::dontSendNotification);
               Access::animation (e).dimLevel = Access::animation (e).dimTarget = 1.0f;
           } },
         { "coming on", [] (auto&, auto& e)
@@ -264,26 +266,26 @@ TEST_P (EditorPicture, IsTheSameAsDrawingEveryImageScaled)
           {
               test::setRaw (p, "mode", 1.0f);
               test::setRaw (p, "stereoLink", 1.0f);
-              edtest::button (e, "mode").setToggleState (true, juce::dontSendNotification);
-              edtest::button (e, "stereoLink").setToggleState (true, juce::dontSendNotification);
+              test::button (e, "mode").setToggleState (true, juce::dontSendNotification);
+              test::button (e, "stereoLink").setToggleState (true, juce::dontSendNotification);
           } },
     };
 
     for (const auto& state : states)
     {
-        auto p = edtest::processorWithStoredSize (size.x, size.y);
-        auto editor = edtest::openEditor (*p);
+        auto p = test::processorWithStoredSize (size.x, size.y);
+        auto editor = test::openEditor (*p);
         ASSERT_EQ (editor->getWidth(), size.x);
 
         // Paint once before the change too, so that stale scaled copies would show.
-        edtest::render (*editor);
+        test::render (*editor);
         state.apply (*p, *editor);
 
-        const auto picture = edtest::render (*editor);
-        const auto direct = edtest::paintDirectly (*editor);
-        const auto tolerance = size == juce::Point<int> (942, 948) ? 0 : edtest::blitRounding;
-        EXPECT_LE (edtest::largestDifference (picture, direct, picture.getBounds()), tolerance) << state.name << " at " << size.x << " x " << size.y;
-        EXPECT_GE (edtest::largestDifference (picture, direct, picture.getBounds()), 0) << "sizes differ";
+        const auto picture = test::render (*editor);
+        const auto direct = test::paintDirectly (*editor);
+        const auto tolerance = size == juce::Point<int> (942, 948) ? 0 : test::blitRounding;
+        EXPECT_LE (test::largestDifference (picture, direct, picture.getBounds()), tolerance) << state.name << " at " << size.x << " x " << size.y;
+        EXPECT_GE (test::largestDifference (picture, direct, picture.getBounds()), 0) << "sizes differ";
     }
 }
 
@@ -296,14 +298,14 @@ INSTANTIATE_TEST_SUITE_P (Sizes,
                                              juce::Point<int> (1884, 1896),
                                              juce::Point<int> (1001, 1007)),
                           [] (const auto& instance)
-                          { return edtest::sizeName (instance.param); });
+                          { return test::sizeName (instance.param); });
 
 TEST_F (EditorPaint, AResizeRedrawsTheScaledCopiesAtTheNewSize)
 {
     open (942, 948);
-    edtest::render (*editor);
+    test::render (*editor);
     editor->setSize (706, 711);
-    const auto difference = edtest::largestDifference (edtest::render (*editor), edtest::paintDirectly (*editor), { 0, 0, 706, 711 });
+    const auto difference = test::largestDifference (test::render (*editor), test::paintDirectly (*editor), { 0, 0, 706, 711 });
     EXPECT_GE (difference, 0);
-    EXPECT_LE (difference, edtest::blitRounding);
+    EXPECT_LE (difference, test::blitRounding);
 }

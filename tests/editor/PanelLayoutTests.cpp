@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-namespace panel = ambrel::panel;
+namespace panel = ambrel::ui::panel;
 
 namespace
 {

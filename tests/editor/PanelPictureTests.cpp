@@ -7,7 +7,9 @@
 #include "ui/ToggleSwitchPicture.h"
 #include "ui/ValuePopup.h"
 
-namespace panel = ambrel::panel;
+using namespace ambrel;
+
+namespace panel = ambrel::ui::panel;
 using namespace ambrel::ui;
 
 namespace
@@ -70,9 +72,9 @@ TEST (ScaledPicture, DrawsWhatAScaledDrawWouldAndRedrawsWhenAnythingChanges)
             const auto& s = step.sourceArea;
             g.drawImage (step.image, d.getX(), d.getY(), d.getWidth(), d.getHeight(), s.getX(), s.getY(), s.getWidth(), s.getHeight()); });
 
-        EXPECT_GE (edtest::largestDifference (kept, direct, kept.getBounds()), 0) << step.what;
-        EXPECT_LE (edtest::largestDifference (kept, direct, kept.getBounds()), 2) << step.what; // JUCE's blit rounding alone
-        EXPECT_TRUE (edtest::sameRegion (kept, juce::Image (juce::Image::ARGB, 150, 100, true), { 0, 0, 150, step.destination.getY() })) << step.what << ": drawn outside";
+        EXPECT_GE (test::largestDifference (kept, direct, kept.getBounds()), 0) << step.what;
+        EXPECT_LE (test::largestDifference (kept, direct, kept.getBounds()), 2) << step.what; // JUCE's blit rounding alone
+        EXPECT_TRUE (test::sameRegion (kept, juce::Image (juce::Image::ARGB, 150, 100, true), { 0, 0, 150, step.destination.getY() })) << step.what << ": drawn outside";
     }
 }
 
@@ -88,7 +90,7 @@ TEST (ScaledPicture, ANullImageOrEmptyAreaDrawsNothing)
         picture.draw (g, image, {}, { 0, 0, 40, 40 });
         picture.draw (g, image, { 0, 0, 20, 20 }, {}); });
 
-    EXPECT_TRUE (edtest::sameRegion (painted, blank, blank.getBounds()));
+    EXPECT_TRUE (test::sameRegion (painted, blank, blank.getBounds()));
 }
 
 //==============================================================================
@@ -305,8 +307,8 @@ TEST (FaceplateLayers, TheComposedRestingPanelIsTheLayersThemselves)
                 g.drawImage (unlit, 0, 0, size.x, size.y, 0, 0, 94, 95); });
 
             const auto tolerance = size == juce::Point<int> (94, 95) ? 0 : 2; // JUCE's blit rounding alone
-            EXPECT_GE (edtest::largestDifference (composed, direct, whole), 0);
-            EXPECT_LE (edtest::largestDifference (composed, direct, whole), tolerance) << size.toString() << " at " << dimLevel;
+            EXPECT_GE (test::largestDifference (composed, direct, whole), 0);
+            EXPECT_LE (test::largestDifference (composed, direct, whole), tolerance) << size.toString() << " at " << dimLevel;
         }
     }
 }
@@ -325,9 +327,9 @@ TEST (FaceplateLayers, TheFlickerPatchDarkensOnlyItsArea)
         layers.draw (g, lit, dark, 0.0f, whole);
         layers.drawFlicker (g, dark, 0.3f, patch, whole); });
 
-    EXPECT_FALSE (edtest::sameRegion (with, without, patch));
-    EXPECT_TRUE (edtest::sameRegion (with, without, whole.withTrimmedTop (patch.getBottom())));
-    EXPECT_TRUE (edtest::sameRegion (with, without, whole.withWidth (patch.getX())));
+    EXPECT_FALSE (test::sameRegion (with, without, patch));
+    EXPECT_TRUE (test::sameRegion (with, without, whole.withTrimmedTop (patch.getBottom())));
+    EXPECT_TRUE (test::sameRegion (with, without, whole.withWidth (patch.getX())));
 
     for (const auto& [alphaToTry, areaToTry] : { std::pair<float, juce::Rectangle<int>> { 0.0f, patch }, { 0.3f, {} } })
     {
@@ -338,6 +340,6 @@ TEST (FaceplateLayers, TheFlickerPatchDarkensOnlyItsArea)
                                        {
             layers.draw (g, lit, dark, 0.0f, whole);
             layers.drawFlicker (g, dark, alpha, area, whole); });
-        EXPECT_TRUE (edtest::sameRegion (none, without, whole)) << alpha << ", " << area.toString();
+        EXPECT_TRUE (test::sameRegion (none, without, whole)) << alpha << ", " << area.toString();
     }
 }

@@ -7,7 +7,9 @@
 
 #include <optional>
 
-using Access = EditorTestAccess;
+using namespace ambrel;
+
+using Access = test::EditorTestAccess;
 using ambrel::ui::ChangedAreas;
 using ambrel::ui::PanelAreas;
 using ambrel::ui::PanelLook;
@@ -47,7 +49,7 @@ TEST (ChangedAreas, KeepsEachPixelOnceAndIgnoresEmptyAreas)
 {
     ChangedAreas changed;
     changed.add ({});
-    EXPECT_TRUE (edtest::isEmpty (changed));
+    EXPECT_TRUE (test::isEmpty (changed));
 
     changed.add ({ 10, 10, 20, 20 });
     changed.add ({ 12, 12, 5, 5 }); // inside the first
@@ -58,7 +60,7 @@ TEST (ChangedAreas, KeepsEachPixelOnceAndIgnoresEmptyAreas)
     EXPECT_EQ (listOf (changed), (std::vector<juce::Rectangle<int>> { { 0, 0, 200, 200 } }));
 
     changed.clear();
-    EXPECT_TRUE (edtest::isEmpty (changed));
+    EXPECT_TRUE (test::isEmpty (changed));
 }
 
 TEST (ChangedAreas, MoreAreasThanItHoldsStillCoverEveryOne)
@@ -73,8 +75,8 @@ TEST (ChangedAreas, MoreAreasThanItHoldsStillCoverEveryOne)
         added.add (area);
     }
 
-    EXPECT_LE (edtest::count (changed), ChangedAreas::capacity);
-    const auto covered = edtest::toRectangleList (changed);
+    EXPECT_LE (test::count (changed), ChangedAreas::capacity);
+    const auto covered = test::toRectangleList (changed);
 
     for (const auto& area : added)
         EXPECT_TRUE (covered.containsRectangle (area)) << area.toString();
@@ -244,13 +246,13 @@ struct EditorOverNeedleFrames
 {
     EditorOverNeedleFrames (int lastLitFrame, juce::Point<int> size)
     {
-        edtest::writeNeedleFrames (home.meterFolder ("VUOn"), 0, lastLitFrame);
-        edtest::writeNeedleFrames (home.meterFolder ("VUOff"), 0, 0);
-        processor = edtest::processorWithStoredSize (size.x, size.y);
-        editor = edtest::openEditor (*processor);
+        test::writeNeedleFrames (home.meterFolder ("VUOn"), 0, lastLitFrame);
+        test::writeNeedleFrames (home.meterFolder ("VUOff"), 0, 0);
+        processor = test::processorWithStoredSize (size.x, size.y);
+        editor = test::openEditor (*processor);
     }
 
-    edtest::ScopedHome home;
+    test::ScopedHome home;
     std::unique_ptr<TallowAudioProcessor> processor;
     std::unique_ptr<TallowAudioProcessorEditor> editor; // goes before the processor
 };
@@ -260,10 +262,10 @@ void paintChanges (TallowAudioProcessorEditor& editor, juce::Image& screen)
 {
     const auto& changes = Access::changedAreas (editor);
 
-    if (edtest::isEmpty (changes))
+    if (test::isEmpty (changes))
         return;
 
-    juce::LowLevelGraphicsSoftwareRenderer context (screen, {}, edtest::toRectangleList (changes));
+    juce::LowLevelGraphicsSoftwareRenderer context (screen, {}, test::toRectangleList (changes));
     juce::Graphics g (context);
     editor.paintEntireComponent (g, true);
 }
@@ -277,7 +279,7 @@ protected:
         processor = panel->processor.get();
         editor = panel->editor.get();
         ASSERT_EQ (editor->getBounds().getBottomRight(), GetParam());
-        screen = edtest::render (*editor);
+        screen = test::render (*editor);
     }
 
     void TearDown() override { panel.reset(); }
@@ -289,7 +291,7 @@ protected:
         Access::tick (*editor);
         paintChanges (*editor, screen);
         ++ticks;
-        EXPECT_EQ (edtest::largestDifference (screen, edtest::render (*editor), screen.getBounds()), 0) << moment << ", tick " << ticks;
+        EXPECT_EQ (test::largestDifference (screen, test::render (*editor), screen.getBounds()), 0) << moment << ", tick " << ticks;
     }
 
     std::optional<EditorOverNeedleFrames> panel;
@@ -349,7 +351,7 @@ TEST_P (PartialRepaint, AStillPanelRepaintsNothingAndAMovingNeedleOnlyPartsOfThe
         Access::tick (*editor); // settled, with the flicker held off below
 
     // Frames not learnt yet are loaded as images of their own, and each repaints the whole meter.
-    ASSERT_TRUE (MeterTestAccess::waitUntilFramesLearnt (MeterTestAccess::litFrames (Access::meterFrames (*editor)), 20000));
+    ASSERT_TRUE (test::MeterTestAccess::waitUntilFramesLearnt (test::MeterTestAccess::litFrames (Access::meterFrames (*editor)), 20000));
 
     Access::animation (*editor).random.setSeed (1);
     // Long enough for the needle to return to 0 dB at its returning rate.
@@ -361,7 +363,7 @@ TEST_P (PartialRepaint, AStillPanelRepaintsNothingAndAMovingNeedleOnlyPartsOfThe
     for (int i = 0; i < 5; ++i)
     {
         Access::tick (*editor);
-        EXPECT_TRUE (edtest::isEmpty (Access::changedAreas (*editor))) << "still tick " << i;
+        EXPECT_TRUE (test::isEmpty (Access::changedAreas (*editor))) << "still tick " << i;
     }
 
     test::setRaw (*processor, "bypass", 0.0f);
@@ -396,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P (Sizes,
                           PartialRepaint,
                           ::testing::Values (juce::Point<int> (706, 711), juce::Point<int> (1001, 1007)),
                           [] (const auto& instance)
-                          { return edtest::sizeName (instance.param); });
+                          { return test::sizeName (instance.param); });
 
 //==============================================================================
 TEST (EditorTickAllocations, NoneInSteadyStateApartFromFrameLoads)
@@ -412,7 +414,7 @@ TEST (EditorTickAllocations, NoneInSteadyStateApartFromFrameLoads)
 
     {
         int ticksWithPatch = 0;
-        ScopedAllocationCounter counter;
+        test::ScopedAllocationCounter counter;
 
         for (int i = 0; i < 200; ++i)
         {
@@ -429,7 +431,7 @@ TEST (EditorTickAllocations, NoneInSteadyStateApartFromFrameLoads)
     Access::tick (*editor);
 
     {
-        ScopedAllocationCounter counter;
+        test::ScopedAllocationCounter counter;
 
         for (int i = 0; i < 10; ++i)
             Access::tick (*editor);
@@ -446,7 +448,7 @@ TEST (EditorTickAllocations, NoneWithTheNeedleMovingOverLearntFrames)
     auto& processor = panel.processor;
     auto& editor = panel.editor;
     Access::tick (*editor);
-    ASSERT_TRUE (MeterTestAccess::waitUntilFramesLearnt (MeterTestAccess::litFrames (Access::meterFrames (*editor)), 20000));
+    ASSERT_TRUE (test::MeterTestAccess::waitUntilFramesLearnt (test::MeterTestAccess::litFrames (Access::meterFrames (*editor)), 20000));
 
     // A first sweep shows each frame once, at the editor's size.
     const auto sweep = [&] (int ticks)
@@ -462,7 +464,7 @@ TEST (EditorTickAllocations, NoneWithTheNeedleMovingOverLearntFrames)
     const auto revisionBefore = Access::meterFrames (*editor).lastChange (false, ambrel::ui::PanelScale (706, 711)).revision;
 
     {
-        ScopedAllocationCounter counter;
+        test::ScopedAllocationCounter counter;
         sweep (120);
         EXPECT_EQ (counter.count(), 0u) << "lit, needle moving over learnt frames";
     }

@@ -4,6 +4,8 @@
 #include "ui/meter/FrameFileReader.h"
 #include "ui/meter/ShownFrame.h"
 
+using namespace ambrel;
+
 using ambrel::ui::FrameChange;
 using ambrel::ui::FrameDelta;
 using ambrel::ui::FrameLearner;
@@ -99,7 +101,7 @@ TEST (ResampleGrid, ChangedSourcePixelsReachOnlyTheAreaThatReadsThem)
                 grid.resample (source, result, reach, heard);
             }
 
-            EXPECT_TRUE (edtest::sameImage (partly, expected)) << where;
+            EXPECT_TRUE (test::sameImage (partly, expected)) << where;
 
             const auto differing = differingPixels (scaledBefore, expected);
             for (const auto& pixel : differing)
@@ -114,19 +116,19 @@ TEST (ResampleGrid, ChangedSourcePixelsReachOnlyTheAreaThatReadsThem)
 
 TEST (FrameDelta, HoldsOnlyWhatDiffersAndUndoesItExactly)
 {
-    const auto reference = edtest::needleFrame (0);
-    const auto frame = edtest::needleFrame (140);
+    const auto reference = test::needleFrame (0);
+    const auto frame = test::needleFrame (140);
     const Pixels referencePixels (reference, Pixels::readOnly);
     const Pixels framePixels (frame, Pixels::readOnly);
 
-    EXPECT_EQ (MeterTestAccess::numPixels (FrameDelta::between (referencePixels, referencePixels)), 0u);
+    EXPECT_EQ (test::MeterTestAccess::numPixels (FrameDelta::between (referencePixels, referencePixels)), 0u);
     EXPECT_TRUE (FrameDelta::between (referencePixels, referencePixels).getAreas().empty());
 
     const auto delta = FrameDelta::between (referencePixels, framePixels);
     const auto differing = differingPixels (reference, frame);
     ASSERT_FALSE (differing.empty());
-    EXPECT_GE (MeterTestAccess::numPixels (delta), differing.size());
-    EXPECT_LT (MeterTestAccess::numPixels (delta), (size_t) (reference.getWidth() * reference.getHeight() / 4)) << "two needles, not a frame";
+    EXPECT_GE (test::MeterTestAccess::numPixels (delta), differing.size());
+    EXPECT_LT (test::MeterTestAccess::numPixels (delta), (size_t) (reference.getWidth() * reference.getHeight() / 4)) << "two needles, not a frame";
 
     for (const auto& pixel : differing)
     {
@@ -140,12 +142,12 @@ TEST (FrameDelta, HoldsOnlyWhatDiffersAndUndoesItExactly)
         const Pixels targetPixels (target, Pixels::readWrite);
         delta.applyTo (targetPixels);
     }
-    EXPECT_TRUE (edtest::sameImage (target, frame));
+    EXPECT_TRUE (test::sameImage (target, frame));
     {
         const Pixels targetPixels (target, Pixels::readWrite);
         delta.restore (referencePixels, targetPixels);
     }
-    EXPECT_TRUE (edtest::sameImage (target, reference));
+    EXPECT_TRUE (test::sameImage (target, reference));
 }
 
 TEST (ShownFrame, EveryFrameShownEqualsAWholeRescaleAndItsChangesLieInTheAreasReported)
@@ -154,7 +156,7 @@ TEST (ShownFrame, EveryFrameShownEqualsAWholeRescaleAndItsChangesLieInTheAreasRe
     std::vector<juce::Image> frames;
 
     for (int i = 0; i < numFrames; ++i)
-        frames.push_back (edtest::needleFrame (i));
+        frames.push_back (test::needleFrame (i));
 
     LearntFrames learnt (numFrames);
     ShownFrame shown;
@@ -183,7 +185,7 @@ TEST (ShownFrame, EveryFrameShownEqualsAWholeRescaleAndItsChangesLieInTheAreasRe
 
         const auto image = shown.show (learnt, frame, size.width, size.height);
         const auto where = "step " + std::to_string (step) + ", frame " + std::to_string (frame);
-        ASSERT_TRUE (edtest::sameImage (image, ImageResampler::fillAndCrop (frames[(size_t) frame], size.width, size.height))) << where;
+        ASSERT_TRUE (test::sameImage (image, ImageResampler::fillAndCrop (frames[(size_t) frame], size.width, size.height))) << where;
 
         const auto& change = shown.getLastChange();
 
@@ -208,65 +210,65 @@ TEST (LearntFrames, RefusesFramesThatCannotJoinTheSet)
     LearntFrames learnt (10);
 
     EXPECT_FALSE (learnt.learn (0, {})) << "null image";
-    EXPECT_TRUE (MeterTestAccess::wasRefused (learnt, 0));
-    EXPECT_FALSE (learnt.learn (10, edtest::needleFrame (10))) << "index past the set";
-    EXPECT_FALSE (learnt.learn (-1, edtest::needleFrame (1))) << "negative index";
-    ASSERT_TRUE (learnt.learn (3, edtest::needleFrame (3)));
-    EXPECT_FALSE (learnt.learn (4, edtest::needleFrame (4, 191, 135))) << "another size";
-    EXPECT_TRUE (MeterTestAccess::wasRefused (learnt, 4));
+    EXPECT_TRUE (test::MeterTestAccess::wasRefused (learnt, 0));
+    EXPECT_FALSE (learnt.learn (10, test::needleFrame (10))) << "index past the set";
+    EXPECT_FALSE (learnt.learn (-1, test::needleFrame (1))) << "negative index";
+    ASSERT_TRUE (learnt.learn (3, test::needleFrame (3)));
+    EXPECT_FALSE (learnt.learn (4, test::needleFrame (4, 191, 135))) << "another size";
+    EXPECT_TRUE (test::MeterTestAccess::wasRefused (learnt, 4));
     EXPECT_FALSE (learnt.isLearnt (4));
-    EXPECT_FALSE (learnt.isLearnt (5) || MeterTestAccess::wasRefused (learnt, 5)) << "never offered";
+    EXPECT_FALSE (learnt.isLearnt (5) || test::MeterTestAccess::wasRefused (learnt, 5)) << "never offered";
 
     // An opaque frame (RGB) joins a set of the same size.
-    const auto opaque = edtest::needleFrame (5).convertedToFormat (juce::Image::RGB);
+    const auto opaque = test::needleFrame (5).convertedToFormat (juce::Image::RGB);
     ASSERT_TRUE (learnt.learn (5, opaque));
 
     ShownFrame shown;
-    EXPECT_TRUE (edtest::sameImage (shown.show (learnt, 5, 100, 80), ImageResampler::fillAndCrop (opaque, 100, 80)));
+    EXPECT_TRUE (test::sameImage (shown.show (learnt, 5, 100, 80), ImageResampler::fillAndCrop (opaque, 100, 80)));
 }
 
 TEST (FrameLearner, ReadsEveryFrameFileOnceOnItsOwnThread)
 {
-    edtest::TemporaryFolder temp;
+    test::TemporaryFolder temp;
     const auto fileOf = [&] (int index)
-    { return edtest::frameFile (temp.folder, index); };
+    { return test::frameFile (temp.folder, index); };
 
     for (int index = 0; index < 12; ++index)
         if (index != 4) // missing
-            edtest::writePng (edtest::needleFrame (index * 15), fileOf (index));
+            test::writePng (test::needleFrame (index * 15), fileOf (index));
 
     fileOf (7).replaceWithText ("not a picture");
-    edtest::writePng (edtest::needleFrame (8, 100, 100), fileOf (8));
+    test::writePng (test::needleFrame (8, 100, 100), fileOf (8));
 
     LearntFrames learnt (12);
     {
         FrameLearner learner (learnt, fileOf);
-        EXPECT_FALSE (MeterTestAccess::waitUntilDone (learner, learnt, 0)) << "nothing wanted, nothing read";
+        EXPECT_FALSE (test::MeterTestAccess::waitUntilDone (learner, learnt, 0)) << "nothing wanted, nothing read";
         learner.want (9);
-        ASSERT_TRUE (MeterTestAccess::waitUntilDone (learner, learnt, 10000));
+        ASSERT_TRUE (test::MeterTestAccess::waitUntilDone (learner, learnt, 10000));
     }
 
     for (int index = 0; index < 12; ++index)
     {
         const auto good = index != 4 && index != 7 && index != 8;
         EXPECT_EQ (learnt.isLearnt (index), good) << index;
-        EXPECT_EQ (MeterTestAccess::wasRefused (learnt, index), index == 7 || index == 8) << index;
+        EXPECT_EQ (test::MeterTestAccess::wasRefused (learnt, index), index == 7 || index == 8) << index;
     }
 
     // The wanted frame was read first, so it is the reference.
     const auto nine = ambrel::ui::FrameFileReader::read (fileOf (9));
-    EXPECT_TRUE (edtest::sameImage (learnt.getReference(), nine.convertedToFormat (juce::Image::ARGB)));
-    EXPECT_EQ (MeterTestAccess::numPixels (learnt.getDelta (9)), 0u);
+    EXPECT_TRUE (test::sameImage (learnt.getReference(), nine.convertedToFormat (juce::Image::ARGB)));
+    EXPECT_EQ (test::MeterTestAccess::numPixels (learnt.getDelta (9)), 0u);
 }
 
 TEST (FrameLearner, StopsWhenDestroyedBeforeItIsDone)
 {
-    edtest::TemporaryFolder temp;
+    test::TemporaryFolder temp;
     const auto fileOf = [&] (int index)
-    { return edtest::frameFile (temp.folder, index); };
+    { return test::frameFile (temp.folder, index); };
 
     for (int index = 0; index < 201; ++index)
-        edtest::writePng (edtest::needleFrame (index, 380, 270), fileOf (index));
+        test::writePng (test::needleFrame (index, 380, 270), fileOf (index));
 
     // Reading them all takes a few hundred milliseconds; the learner stops between two.
     LearntFrames learnt (201);
@@ -288,8 +290,8 @@ TEST (FrameLearner, StopsWhenDestroyedBeforeItIsDone)
 // row and leave nothing behind it, instead of being killed inside LearntFrames after 2 s.
 TEST (FrameDelta, IsAskedBetweenRowsAndStopsWhenTold)
 {
-    const auto reference = edtest::needleFrame (0);
-    const auto frame = edtest::needleFrame (140);
+    const auto reference = test::needleFrame (0);
+    const auto frame = test::needleFrame (140);
     const Pixels referencePixels (reference, Pixels::readOnly);
     const Pixels framePixels (frame, Pixels::readOnly);
 
@@ -297,33 +299,33 @@ TEST (FrameDelta, IsAskedBetweenRowsAndStopsWhenTold)
     const auto whole = FrameDelta::between (referencePixels, framePixels, [&]
                                             { return ++asked < 0; });
     EXPECT_EQ (asked, frame.getHeight());
-    EXPECT_EQ (MeterTestAccess::numPixels (whole), MeterTestAccess::numPixels (FrameDelta::between (referencePixels, framePixels)));
+    EXPECT_EQ (test::MeterTestAccess::numPixels (whole), test::MeterTestAccess::numPixels (FrameDelta::between (referencePixels, framePixels)));
 
     asked = 0;
     const auto cut = FrameDelta::between (referencePixels, framePixels, [&]
                                           { return ++asked >= 3; });
     EXPECT_EQ (asked, 3);
-    EXPECT_EQ (MeterTestAccess::numPixels (cut), 0u) << "the needle is lower than the first rows";
+    EXPECT_EQ (test::MeterTestAccess::numPixels (cut), 0u) << "the needle is lower than the first rows";
 }
 
 TEST (LearntFrames, AFrameCutShortIsNeitherLearntNorRefused)
 {
     LearntFrames learnt (3);
-    ASSERT_TRUE (learnt.learn (0, edtest::needleFrame (0)));
+    ASSERT_TRUE (learnt.learn (0, test::needleFrame (0)));
 
     int asked = 0;
-    EXPECT_FALSE (learnt.learn (1, edtest::needleFrame (100), [&]
+    EXPECT_FALSE (learnt.learn (1, test::needleFrame (100), [&]
                                 { return ++asked > 10; }));
     EXPECT_FALSE (learnt.isLearnt (1));
-    EXPECT_FALSE (MeterTestAccess::wasRefused (learnt, 1)) << "a later editor may still learn it";
+    EXPECT_FALSE (test::MeterTestAccess::wasRefused (learnt, 1)) << "a later editor may still learn it";
 
-    EXPECT_TRUE (learnt.learn (1, edtest::needleFrame (100))) << "and it can";
+    EXPECT_TRUE (learnt.learn (1, test::needleFrame (100))) << "and it can";
 }
 
 TEST (FrameLearner, ClosingDuringAFrameAbandonsThatFrame)
 {
-    edtest::TemporaryFolder temp;
-    edtest::writeNeedleFrames (temp.folder, 0, 2, 1024, 768);
+    test::TemporaryFolder temp;
+    test::writeNeedleFrames (temp.folder, 0, 2, 1024, 768);
 
     juce::WaitableEvent reading;
     const auto fileOf = [&] (int index)
@@ -335,7 +337,7 @@ TEST (FrameLearner, ClosingDuringAFrameAbandonsThatFrame)
         while (! juce::Thread::currentThreadShouldExit())
             juce::Thread::sleep (1);
 
-        return edtest::frameFile (temp.folder, index);
+        return test::frameFile (temp.folder, index);
     };
 
     LearntFrames learnt (3);
@@ -348,6 +350,6 @@ TEST (FrameLearner, ClosingDuringAFrameAbandonsThatFrame)
     for (int index = 0; index < 3; ++index)
     {
         EXPECT_FALSE (learnt.isLearnt (index)) << index;
-        EXPECT_FALSE (MeterTestAccess::wasRefused (learnt, index)) << index;
+        EXPECT_FALSE (test::MeterTestAccess::wasRefused (learnt, index)) << index;
     }
 }

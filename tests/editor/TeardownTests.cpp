@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+using namespace ambrel;
+
 namespace
 {
 juce::Point<int> storedSize (TallowAudioProcessor& p)
@@ -17,13 +19,13 @@ juce::Point<int> storedSize (TallowAudioProcessor& p)
 // loop lives in this one test. CTest runs each test in a process of its own.
 TEST (EditorMessageLoop, ThePostedRelayoutReachesOnlyALiveEditor)
 {
-    edtest::ScopedHome home;
+    test::ScopedHome home;
 
     auto kept = test::makeProcessor();
-    auto keptEditor = edtest::openEditor (*kept);
+    auto keptEditor = test::openEditor (*kept);
 
     auto closed = test::makeProcessor();
-    auto closedEditor = edtest::openEditor (*closed);
+    auto closedEditor = test::openEditor (*closed);
     closedEditor.reset();
 
     // Change the stored sizes behind the editors' backs: the posted re-layout of the live
@@ -33,14 +35,14 @@ TEST (EditorMessageLoop, ThePostedRelayoutReachesOnlyALiveEditor)
 
     // Also open and close editors in a burst, as a host that rebuilds its window might.
     for (int i = 0; i < 5; ++i)
-        edtest::openEditor (*closed).reset();
+        test::openEditor (*closed).reset();
 
     closed->setEditorSize (800, 805);
 
     // Only the live editor's timer moves its needle, which starts at rest, towards the
     // reduction the processor publishes.
     constexpr float publishedDb = -12.0f;
-    ASSERT_EQ (EditorTestAccess::animation (*keptEditor).meterDb, 0.0f);
+    ASSERT_EQ (test::EditorTestAccess::animation (*keptEditor).meterDb, 0.0f);
     kept->meterReductionDb = publishedDb;
 
     juce::Timer::callAfterDelay (300, []
@@ -52,7 +54,7 @@ TEST (EditorMessageLoop, ThePostedRelayoutReachesOnlyALiveEditor)
 
     // The live editor's timer ran on the loop meanwhile: one tick alone moves the needle
     // most of the way (1 - 1/e) to the published reduction, and no tick moves it past it.
-    const auto needleDb = EditorTestAccess::animation (*keptEditor).meterDb;
+    const auto needleDb = test::EditorTestAccess::animation (*keptEditor).meterDb;
     EXPECT_LT (needleDb, publishedDb * (1.0f - std::exp (-1.0f)) + 0.01f);
     EXPECT_GE (needleDb, publishedDb);
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-namespace hostbehaviour
+namespace ambrel::test
 {
 namespace
 {
@@ -107,7 +107,7 @@ juce::AudioBuffer<float> processWithRandomBypass (juce::AudioPluginInstance& plu
 {
     juce::AudioBuffer<float> output (input);
     auto* formatBypass = plugin.getBypassParameter();
-    auto* ownBypass = host::findParameter (plugin, "Bypass");
+    auto* ownBypass = test::findParameter (plugin, "Bypass");
     jassert (formatBypass != nullptr && ownBypass != nullptr);
     bool hostBypassed = false;
 
@@ -156,8 +156,8 @@ float largestGain()
 {
     static const auto bound = []
     {
-        auto plugin = host::load (host::Format::vst3);
-        auto* gain = plugin != nullptr ? host::findParameter (*plugin, "Gain") : nullptr;
+        auto plugin = test::load (test::Format::vst3);
+        auto* gain = plugin != nullptr ? test::findParameter (*plugin, "Gain") : nullptr;
 
         if (gain == nullptr)
             return 0.0f; // every non-silent output then fails, which names the problem
@@ -213,4 +213,4 @@ std::string OutputCheck::describe() const
          << soundFromSilence << " not silent where the input is";
     return text.str();
 }
-} // namespace hostbehaviour
+} // namespace ambrel::test

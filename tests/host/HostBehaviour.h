@@ -8,7 +8,7 @@
 
 /** Signals and host habits for the host-behaviour tests, and the check every output of
     them must pass. */
-namespace hostbehaviour
+namespace ambrel::test
 {
 /** Stereo test audio: digital silence, loud noise bursts, tones with the channels far
     apart in level, a near-silent stretch, and digital silence again at the end. */
@@ -46,4 +46,4 @@ struct OutputCheck
     int compared = 0, nonFinite = 0, subnormal = 0, overBound = 0, soundFromSilence = 0;
     float largestRatio = 0.0f;
 };
-} // namespace hostbehaviour
+} // namespace ambrel::test

@@ -13,14 +13,16 @@
 #include <algorithm>
 #include <tuple>
 
+using namespace ambrel;
+
 namespace
 {
-using host::Format;
-using hostbehaviour::OutputCheck;
+using test::Format;
+using test::OutputCheck;
 
 std::string formatLabel (const ::testing::TestParamInfo<Format>& info)
 {
-    return host::formatName (info.param).toStdString();
+    return test::formatName (info.param).toStdString();
 }
 
 //==============================================================================
@@ -64,35 +66,35 @@ TEST_P (HostBehaviourTable, SoundIsFiniteAndIndependentOfTheBlocks)
     if (format == Format::vst3 && *std::max_element (blocks.sizes.begin(), blocks.sizes.end()) > blocks.announced)
         GTEST_SKIP() << "a VST3 host may not send more than it announced, and JUCE's VST3 client does not survive it";
 
-    const auto input = hostbehaviour::makeTestSignal (rate);
+    const auto input = test::makeTestSignal (rate);
 
-    auto plugin = host::load (format, rate, blocks.announced);
+    auto plugin = test::load (format, rate, blocks.announced);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (rate, blocks.announced);
-    const auto output = hostbehaviour::processInBlocks (*plugin, input, blocks.sizes);
+    const auto output = test::processInBlocks (*plugin, input, blocks.sizes);
     plugin.reset();
 
     OutputCheck check;
     check.add (input, output);
     EXPECT_TRUE (check.passed()) << check.describe();
-    EXPECT_GT (host::compare (output, input).largest, 0.1f) << "the leveler did not run";
+    EXPECT_GT (test::compare (output, input).largest, 0.1f) << "the leveler did not run";
 
     // The same audio in blocks of the size the host announced: the leveler works sample by
     // sample, so how the host cuts the audio must not change a single sample.
-    auto reference = host::load (format, rate, 512);
+    auto reference = test::load (format, rate, 512);
     ASSERT_NE (reference, nullptr);
     reference->prepareToPlay (rate, 512);
-    const auto difference = host::compare (output, hostbehaviour::processInBlocks (*reference, input, { 512 }));
+    const auto difference = test::compare (output, test::processInBlocks (*reference, input, { 512 }));
     EXPECT_EQ (difference.differingSamples, 0) << "largest difference " << difference.largest << " first at sample " << difference.firstSample;
 
     reference.reset();
-    host::pumpMessages();
+    test::pumpMessages();
 }
 
 std::string tableLabel (const ::testing::TestParamInfo<TableCase>& info)
 {
     const auto& [format, rate, blocks] = info.param;
-    return (host::formatName (format) + "_" + juce::String ((int) rate) + "_" + blocks.label).toStdString();
+    return (test::formatName (format) + "_" + juce::String ((int) rate) + "_" + blocks.label).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P (Hosts,
@@ -106,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P (Hosts,
 class HostBehaviour : public ::testing::TestWithParam<Format>
 {
 protected:
-    void TearDown() override { host::pumpMessages(); }
+    void TearDown() override { test::pumpMessages(); }
 };
 
 TEST_P (HostBehaviour, EveryPrepareStartsAfreshAndReleaseIsHarmless)
@@ -129,7 +131,7 @@ TEST_P (HostBehaviour, EveryPrepareStartsAfreshAndReleaseIsHarmless)
         { 48000.0, 512, true },
     };
 
-    auto plugin = host::load (GetParam(), 48000.0, 512);
+    auto plugin = test::load (GetParam(), 48000.0, 512);
     ASSERT_NE (plugin, nullptr);
 
     for (const auto& step : steps)
@@ -140,21 +142,21 @@ TEST_P (HostBehaviour, EveryPrepareStartsAfreshAndReleaseIsHarmless)
             plugin->releaseResources();
 
         plugin->prepareToPlay (step.rate, step.blockSize);
-        const auto input = hostbehaviour::makeTestSignal (step.rate);
-        const auto output = hostbehaviour::processInBlocks (*plugin, input, { step.blockSize });
+        const auto input = test::makeTestSignal (step.rate);
+        const auto output = test::processInBlocks (*plugin, input, { step.blockSize });
 
-        auto fresh = host::load (GetParam(), step.rate, step.blockSize);
+        auto fresh = test::load (GetParam(), step.rate, step.blockSize);
         ASSERT_NE (fresh, nullptr);
         fresh->prepareToPlay (step.rate, step.blockSize);
-        const auto expected = hostbehaviour::processInBlocks (*fresh, input, { step.blockSize });
+        const auto expected = test::processInBlocks (*fresh, input, { step.blockSize });
         fresh.reset();
 
-        const auto difference = host::compare (output, expected);
+        const auto difference = test::compare (output, expected);
         EXPECT_EQ (difference.differingSamples, 0) << "the plug-in remembered the last run: largest difference "
                                                    << difference.largest << " first at sample " << difference.firstSample;
 
         // The loud end of this run is what the next prepare must forget.
-        hostbehaviour::processInBlocks (*plugin, hostbehaviour::makeLoudNoise (step.rate, 0.2), { step.blockSize });
+        test::processInBlocks (*plugin, test::makeLoudNoise (step.rate, 0.2), { step.blockSize });
     }
 
     plugin->releaseResources();
@@ -168,7 +170,7 @@ using RandomDriver = juce::AudioBuffer<float> (*) (juce::AudioPluginInstance&, c
     for any further checks. */
 std::unique_ptr<juce::AudioPluginInstance> playWithRandomDriver (Format format, double rate, double seconds, juce::int64 seed, RandomDriver drive)
 {
-    auto plugin = host::load (format, rate, 512);
+    auto plugin = test::load (format, rate, 512);
 
     if (plugin == nullptr)
     {
@@ -178,7 +180,7 @@ std::unique_ptr<juce::AudioPluginInstance> playWithRandomDriver (Format format, 
 
     plugin->prepareToPlay (rate, 512);
     juce::Random random (seed);
-    const auto input = hostbehaviour::makeTestSignal (rate, seconds);
+    const auto input = test::makeTestSignal (rate, seconds);
     const auto output = drive (*plugin, input, random);
 
     OutputCheck check;
@@ -189,12 +191,12 @@ std::unique_ptr<juce::AudioPluginInstance> playWithRandomDriver (Format format, 
 
 TEST_P (HostBehaviour, BothBypassesToggledAtRandomBlockBoundaries)
 {
-    playWithRandomDriver (GetParam(), 48000.0, 4.0, 42, hostbehaviour::processWithRandomBypass);
+    playWithRandomDriver (GetParam(), 48000.0, 4.0, 42, test::processWithRandomBypass);
 }
 
 TEST_P (HostBehaviour, RandomAutomationInSmallSubBlocks)
 {
-    const auto plugin = playWithRandomDriver (GetParam(), 44100.0, 2.0, 7, hostbehaviour::processWithRandomAutomation);
+    const auto plugin = playWithRandomDriver (GetParam(), 44100.0, 2.0, 7, test::processWithRandomAutomation);
     ASSERT_NE (plugin, nullptr);
 
     for (auto* parameter : plugin->getParameters())

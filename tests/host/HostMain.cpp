@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ambrel;
+
 // Hosting needs JUCE's message manager, as in a host; the plug-in formats (and the
 // modules they loaded) are released before it shuts down.
 int main (int argc, char** argv)
@@ -11,6 +13,6 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
 
     const auto result = RUN_ALL_TESTS();
-    host::releaseFormats();
+    test::releaseFormats();
     return result;
 }

@@ -20,9 +20,11 @@
 #include <atomic>
 #include <thread>
 
+using namespace ambrel;
+
 namespace
 {
-using host::Format;
+using test::Format;
 
 /** Plays blocks and, every few of them, loads one of two saved states, until stopped. */
 class PlayingAndLoading
@@ -51,18 +53,18 @@ public:
         stopping = true;
 
         while (! finished)
-            host::pumpMessages (10);
+            test::pumpMessages (10);
 
         thread.join();
     }
 
-    hostbehaviour::OutputCheck check;
+    test::OutputCheck check;
     int blocks = 0, loads = 0;
 
 private:
     void run()
     {
-        const auto input = hostbehaviour::makeTestSignal (48000.0, 0.05);
+        const auto input = test::makeTestSignal (48000.0, 0.05);
         juce::MidiBuffer midi;
 
         while (! stopping)
@@ -138,7 +140,7 @@ struct HostWindow
             return;
 
         editor->setVisible (false);
-        host::pumpMessages (50);
+        test::pumpMessages (50);
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -153,24 +155,24 @@ protected:
             GTEST_FAIL() << "no X display: run this under xvfb-run";
     }
 
-    void TearDown() override { host::pumpMessages(); }
+    void TearDown() override { test::pumpMessages(); }
 
     WindowManagerAtoms atoms;
 };
 
 TEST_P (HostedEditor, OpensAndClosesWhileAnotherThreadPlaysAndLoadsStates)
 {
-    auto plugin = host::load (GetParam(), 48000.0, 2400);
+    auto plugin = test::load (GetParam(), 48000.0, 2400);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 2400);
 
     // Two states to load in turn: the defaults, and deep limiting with the plug-in's own bypass on.
     std::vector<juce::MemoryBlock> states (2);
     plugin->getStateInformation (states[0]);
-    host::setFromText (*plugin, "Peak Reduction", "-50");
-    host::setFromText (*plugin, "Mode", "Limit");
-    host::setFromText (*plugin, "Bypass", "On");
-    hostbehaviour::processInBlocks (*plugin, hostbehaviour::makeTestSignal (48000.0, 0.05), { 2400 });
+    test::setFromText (*plugin, "Peak Reduction", "-50");
+    test::setFromText (*plugin, "Mode", "Limit");
+    test::setFromText (*plugin, "Bypass", "On");
+    test::processInBlocks (*plugin, test::makeTestSignal (48000.0, 0.05), { 2400 });
     plugin->getStateInformation (states[1]);
 
     PlayingAndLoading other (*plugin, states);
@@ -179,7 +181,7 @@ TEST_P (HostedEditor, OpensAndClosesWhileAnotherThreadPlaysAndLoadsStates)
     {
         HostWindow window (*plugin);
         ASSERT_NE (window.editor, nullptr);
-        host::pumpMessages (150);
+        test::pumpMessages (150);
         EXPECT_GT (window.editor->getWidth(), 0);
         EXPECT_GT (window.editor->getHeight(), 0);
     }
@@ -193,7 +195,7 @@ TEST_P (HostedEditor, OpensAndClosesWhileAnotherThreadPlaysAndLoadsStates)
 
 std::string formatLabel (const ::testing::TestParamInfo<Format>& info)
 {
-    return host::formatName (info.param).toStdString();
+    return test::formatName (info.param).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P (Hosts, HostedEditor, ::testing::Values (Format::vst3, Format::lv2), formatLabel);

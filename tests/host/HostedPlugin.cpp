@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace host
+namespace ambrel::test
 {
 namespace
 {
@@ -223,4 +223,4 @@ Difference compare (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<f
 
     return difference;
 }
-} // namespace host
+} // namespace ambrel::test

@@ -10,7 +10,7 @@
 
 /** Loading the built plug-ins as a host does, feeding them audio, and running the
     offline renderer, which drives the same processor class directly. */
-namespace host
+namespace ambrel::test
 {
 enum class Format
 {
@@ -102,4 +102,4 @@ struct Difference
 
 /** Sample-by-sample comparison; buffers of different shape count every sample as differing. */
 Difference compare (const juce::AudioBuffer<float>&, const juce::AudioBuffer<float>&);
-} // namespace host
+} // namespace ambrel::test

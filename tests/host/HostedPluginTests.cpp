@@ -10,14 +10,16 @@
 #include <tuple>
 #include <vector>
 
+using namespace ambrel;
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-std::string formatLabel (const ::testing::TestParamInfo<host::Format>& info)
+std::string formatLabel (const ::testing::TestParamInfo<test::Format>& info)
 {
-    return host::formatName (info.param).toStdString();
+    return test::formatName (info.param).toStdString();
 }
 
 /** A scratch folder that is removed with its files at the end of the test. */
@@ -33,8 +35,8 @@ void processSilentBlock (juce::AudioPluginInstance& plugin)
 {
     juce::AudioBuffer<float> silence (2, blockSize);
     silence.clear();
-    host::process (plugin, silence, blockSize);
-    host::pumpMessages();
+    test::process (plugin, silence, blockSize);
+    test::pumpMessages();
 }
 
 /** Prepares a hosted plug-in for a run with its parameters set from text.
@@ -54,8 +56,8 @@ void prepareWithSettings (juce::AudioPluginInstance& plugin, const std::vector<s
 
     for (const auto& [name, text] : parameterTexts)
     {
-        ASSERT_NE (host::findParameter (plugin, name), nullptr) << name;
-        host::setFromText (plugin, name, text);
+        ASSERT_NE (test::findParameter (plugin, name), nullptr) << name;
+        test::setFromText (plugin, name, text);
     }
 
     processSilentBlock (plugin);
@@ -64,20 +66,20 @@ void prepareWithSettings (juce::AudioPluginInstance& plugin, const std::vector<s
 }
 
 //==============================================================================
-class HostedPlugin : public ::testing::TestWithParam<host::Format>
+class HostedPlugin : public ::testing::TestWithParam<test::Format>
 {
 protected:
     void SetUp() override
     {
-        plugin = host::load (GetParam(), sampleRate, blockSize);
-        ASSERT_NE (plugin, nullptr) << "the " << host::formatName (GetParam()) << " plug-in did not load from "
-                                    << (GetParam() == host::Format::vst3 ? host::vst3Bundle() : host::lv2Bundle()).getFullPathName();
+        plugin = test::load (GetParam(), sampleRate, blockSize);
+        ASSERT_NE (plugin, nullptr) << "the " << test::formatName (GetParam()) << " plug-in did not load from "
+                                    << (GetParam() == test::Format::vst3 ? test::vst3Bundle() : test::lv2Bundle()).getFullPathName();
     }
 
     void TearDown() override
     {
         plugin.reset();
-        host::pumpMessages();
+        test::pumpMessages();
     }
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -85,7 +87,7 @@ protected:
 
 TEST_P (HostedPlugin, IsDescribedAsAStereoEffectByMarrowPlugins)
 {
-    const auto description = host::describe (GetParam());
+    const auto description = test::describe (GetParam());
 
     EXPECT_EQ (description.name, "Marrow Ambrel");
     EXPECT_EQ (description.manufacturerName, "Marrow Plugins");
@@ -104,13 +106,13 @@ TEST_P (HostedPlugin, ShowsItsSixParametersWithTheirDefaultsAndOneBypassOfTheFor
 {
     // Only the format's own bypass may join the six; VST3 and LV2 both add one, since the
     // plug-in declares none of its parameters as the host's bypass.
-    EXPECT_EQ (plugin->getParameters().size(), host::numOwnParameters + 1) << host::parameterNames (*plugin).joinIntoString (", ");
+    EXPECT_EQ (plugin->getParameters().size(), test::numOwnParameters + 1) << test::parameterNames (*plugin).joinIntoString (", ");
 
-    for (const auto& expected : host::expectedParameters)
+    for (const auto& expected : test::expectedParameters)
     {
         SCOPED_TRACE (expected.name);
-        auto* parameter = host::findParameter (*plugin, expected.name);
-        ASSERT_NE (parameter, nullptr) << host::parameterNames (*plugin).joinIntoString (", ");
+        auto* parameter = test::findParameter (*plugin, expected.name);
+        ASSERT_NE (parameter, nullptr) << test::parameterNames (*plugin).joinIntoString (", ");
 
         EXPECT_NEAR (parameter->getDefaultValue(), expected.defaultValue, 1.0e-6f);
         EXPECT_NEAR (parameter->getValue(), expected.defaultValue, 1.0e-6f);
@@ -129,12 +131,12 @@ TEST_P (HostedPlugin, TheFormatsBypassLeavesAudioUntouchedAndIsNotThePluginsOwn)
     formatBypass->setValueNotifyingHost (1.0f);
 
     const auto input = test::makeProgramme (sampleRate);
-    const auto bypassed = host::compare (host::process (*plugin, input, blockSize), input);
+    const auto bypassed = test::compare (test::process (*plugin, input, blockSize), input);
     EXPECT_EQ (bypassed.differingSamples, 0) << "largest difference " << bypassed.largest;
-    EXPECT_EQ (host::findParameter (*plugin, "Bypass")->getValue(), 0.0f) << "the format's bypass moved the plug-in's own switch";
+    EXPECT_EQ (test::findParameter (*plugin, "Bypass")->getValue(), 0.0f) << "the format's bypass moved the plug-in's own switch";
 
     formatBypass->setValueNotifyingHost (0.0f);
-    const auto active = host::compare (host::process (*plugin, input, blockSize), input);
+    const auto active = test::compare (test::process (*plugin, input, blockSize), input);
     EXPECT_GT (active.largest, 0.1f) << "the leveler did not run once the format's bypass was off";
 }
 
@@ -158,7 +160,7 @@ TEST_P (HostedPlugin, StateRoundTripsIntoAFreshInstance)
     plugin->getStateInformation (saved);
     ASSERT_GT (saved.getSize(), 0u);
 
-    auto restored = host::load (GetParam(), sampleRate, blockSize);
+    auto restored = test::load (GetParam(), sampleRate, blockSize);
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (saved.getData(), (int) saved.getSize());
 
@@ -170,8 +172,8 @@ TEST_P (HostedPlugin, StateRoundTripsIntoAFreshInstance)
     for (const auto& [name, text] : settings)
     {
         SCOPED_TRACE (name);
-        auto* original = host::findParameter (*plugin, name);
-        auto* copy = host::findParameter (*restored, name);
+        auto* original = test::findParameter (*plugin, name);
+        auto* copy = test::findParameter (*restored, name);
         ASSERT_NE (original, nullptr);
         ASSERT_NE (copy, nullptr);
 
@@ -181,10 +183,10 @@ TEST_P (HostedPlugin, StateRoundTripsIntoAFreshInstance)
     }
 
     restored.reset();
-    host::pumpMessages();
+    test::pumpMessages();
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values (host::Format::vst3, host::Format::lv2), formatLabel);
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values (test::Format::vst3, test::Format::lv2), formatLabel);
 
 //==============================================================================
 /** A plug-in validator's state test: random values (switches too, at values between 0 and 1
@@ -195,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values (host::Format
     switch's 0.3185 as written while the plug-in acts on (and saves) 0: the plug-in's side
     snaps (see ParameterTests), the host's cache does not. So through VST3 the switches are
     written at their two steps, as VST3 hosts write them; through LV2 at any value. */
-class StateRestoredAsValidatorsTestIt : public ::testing::TestWithParam<std::tuple<host::Format, int>>
+class StateRestoredAsValidatorsTestIt : public ::testing::TestWithParam<std::tuple<test::Format, int>>
 {
 };
 
@@ -203,18 +205,18 @@ TEST_P (StateRestoredAsValidatorsTestIt, GivesBackEveryValueTheHostSaved)
 {
     // Named, not bound as a structured binding: the lambda below captures it.
     const auto format = std::get<0> (GetParam());
-    auto plugin = host::load (format, sampleRate, blockSize);
+    auto plugin = test::load (format, sampleRate, blockSize);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (sampleRate, blockSize);
     juce::Random random (std::get<1> (GetParam()));
 
     const auto setRandomValues = [&]
     {
-        for (const auto& expected : host::expectedParameters)
+        for (const auto& expected : test::expectedParameters)
         {
-            auto* parameter = host::findParameter (*plugin, expected.name);
+            auto* parameter = test::findParameter (*plugin, expected.name);
             const auto value = random.nextFloat();
-            const bool writtenAtItsSteps = format == host::Format::vst3 && parameter->getNumSteps() == 2;
+            const bool writtenAtItsSteps = format == test::Format::vst3 && parameter->getNumSteps() == 2;
             parameter->setValueNotifyingHost (writtenAtItsSteps ? std::round (value) : value);
         }
 
@@ -224,8 +226,8 @@ TEST_P (StateRestoredAsValidatorsTestIt, GivesBackEveryValueTheHostSaved)
     setRandomValues();
     std::vector<float> saved;
 
-    for (const auto& expected : host::expectedParameters)
-        saved.push_back (host::findParameter (*plugin, expected.name)->getValue());
+    for (const auto& expected : test::expectedParameters)
+        saved.push_back (test::findParameter (*plugin, expected.name)->getValue());
 
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
@@ -233,22 +235,22 @@ TEST_P (StateRestoredAsValidatorsTestIt, GivesBackEveryValueTheHostSaved)
     setRandomValues();
     plugin->setStateInformation (state.getData(), (int) state.getSize());
     processSilentBlock (*plugin);
-    host::pumpMessages();
+    test::pumpMessages();
 
     // JUCE's LV2 host keeps a port's value in the port's own range and in its saved state as
     // text, and gives it back normalised, which may move it by a rounding step.
     for (size_t i = 0; i < saved.size(); ++i)
-        EXPECT_NEAR (host::findParameter (*plugin, host::expectedParameters[i].name)->getValue(), saved[i], 1.0e-6f) << host::expectedParameters[i].name;
+        EXPECT_NEAR (test::findParameter (*plugin, test::expectedParameters[i].name)->getValue(), saved[i], 1.0e-6f) << test::expectedParameters[i].name;
 
     plugin.reset();
-    host::pumpMessages();
+    test::pumpMessages();
 }
 
 INSTANTIATE_TEST_SUITE_P (Seeds,
                           StateRestoredAsValidatorsTestIt,
-                          ::testing::Combine (::testing::Values (host::Format::vst3, host::Format::lv2), ::testing::Values (1, 7, 42, 3185, 20240611, 99991)),
+                          ::testing::Combine (::testing::Values (test::Format::vst3, test::Format::lv2), ::testing::Values (1, 7, 42, 3185, 20240611, 99991)),
                           [] (const auto& seedInfo)
-                          { return host::formatName (std::get<0> (seedInfo.param)).toStdString() + "_seed" + std::to_string (std::get<1> (seedInfo.param)); });
+                          { return test::formatName (std::get<0> (seedInfo.param)).toStdString() + "_seed" + std::to_string (std::get<1> (seedInfo.param)); });
 
 //==============================================================================
 /** One setting of the parameters, given both to the renderer (as options) and to the
@@ -271,7 +273,7 @@ const RenderCase renderCases[] {
         { "--stereo-link", "Stereo Link", "Off" } } },
 };
 
-class HostedAgainstRenderer : public ::testing::TestWithParam<std::tuple<host::Format, RenderCase>>
+class HostedAgainstRenderer : public ::testing::TestWithParam<std::tuple<test::Format, RenderCase>>
 {
 };
 
@@ -279,7 +281,7 @@ TEST_P (HostedAgainstRenderer, GivesTheSamplesOfTheProcessorCalledDirectly)
 {
     const auto [format, renderCase] = GetParam();
 
-    const auto renderer = host::renderer();
+    const auto renderer = test::renderer();
     ASSERT_TRUE (renderer.existsAsFile()) << "ambrel-render, which drives the processor directly, was not found at '"
                                           << renderer.getFullPathName() << "'; build the target ambrel-render or set AMBREL_RENDER";
 
@@ -301,21 +303,21 @@ TEST_P (HostedAgainstRenderer, GivesTheSamplesOfTheProcessorCalledDirectly)
     }
 
     juce::String rendererOutput;
-    ASSERT_EQ (host::runRenderer (inFile, outFile, options, rendererOutput), 0) << rendererOutput;
+    ASSERT_EQ (test::runRenderer (inFile, outFile, options, rendererOutput), 0) << rendererOutput;
 
     const auto reference = test::readAudioFile (outFile).samples;
     ASSERT_EQ (reference.getNumChannels(), 2);
     ASSERT_EQ (reference.getNumSamples(), input.getNumSamples());
-    EXPECT_GT (host::compare (reference, input).largest, 0.01f) << "the renderer left the programme unchanged";
+    EXPECT_GT (test::compare (reference, input).largest, 0.01f) << "the renderer left the programme unchanged";
 
-    auto plugin = host::load (format, sampleRate, blockSize);
+    auto plugin = test::load (format, sampleRate, blockSize);
     ASSERT_NE (plugin, nullptr);
     prepareWithSettings (*plugin, parameterTexts);
 
-    const auto hosted = host::process (*plugin, input, blockSize);
-    const auto difference = host::compare (hosted, reference);
+    const auto hosted = test::process (*plugin, input, blockSize);
+    const auto difference = test::compare (hosted, reference);
 
-    std::cout << "[ figures  ] " << host::formatName (format) << " " << renderCase.label << ": "
+    std::cout << "[ figures  ] " << test::formatName (format) << " " << renderCase.label << ": "
               << difference.differingSamples << " of " << difference.comparedSamples
               << " samples differ from the renderer's, largest difference " << difference.largest
               << (difference.differingSamples == 0 ? " (bit-identical)" : "") << std::endl;
@@ -332,16 +334,16 @@ TEST_P (HostedAgainstRenderer, GivesTheSamplesOfTheProcessorCalledDirectly)
                   << ", input " << input.getSample (difference.firstChannel, difference.firstSample) << std::endl;
 
     plugin.reset();
-    host::pumpMessages();
+    test::pumpMessages();
 }
 
-std::string renderCaseLabel (const ::testing::TestParamInfo<std::tuple<host::Format, RenderCase>>& info)
+std::string renderCaseLabel (const ::testing::TestParamInfo<std::tuple<test::Format, RenderCase>>& info)
 {
-    return (host::formatName (std::get<0> (info.param)) + "_" + std::get<1> (info.param).label).toStdString();
+    return (test::formatName (std::get<0> (info.param)) + "_" + std::get<1> (info.param).label).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats,
                           HostedAgainstRenderer,
-                          ::testing::Combine (::testing::Values (host::Format::vst3, host::Format::lv2), ::testing::ValuesIn (renderCases)),
+                          ::testing::Combine (::testing::Values (test::Format::vst3, test::Format::lv2), ::testing::ValuesIn (renderCases)),
                           renderCaseLabel);
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ambrel;
+
 namespace
 {
 class Lv2Host : public ::testing::Test
@@ -11,14 +13,14 @@ class Lv2Host : public ::testing::Test
 protected:
     void SetUp() override
     {
-        plugin = host::load (host::Format::lv2);
-        ASSERT_NE (plugin, nullptr) << "no plug-in " << host::lv2Uri << " in " << host::lv2Bundle().getParentDirectory().getFullPathName();
+        plugin = test::load (test::Format::lv2);
+        ASSERT_NE (plugin, nullptr) << "no plug-in " << test::lv2Uri << " in " << test::lv2Bundle().getParentDirectory().getFullPathName();
     }
 
     void TearDown() override
     {
         plugin.reset();
-        host::pumpMessages();
+        test::pumpMessages();
     }
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -28,14 +30,14 @@ TEST_F (Lv2Host, ShowsTheSixPortsInOrderThenTheEnabledPortAsTheFormatsBypass)
 {
     // The parameters are control ports, which the host lists in port order; "enabled", the
     // format's bypass (inverted by JUCE), comes after them, as VST3's does.
-    const auto names = host::parameterNames (*plugin);
-    ASSERT_EQ (names.size(), host::numOwnParameters + 1) << names.joinIntoString (", ");
+    const auto names = test::parameterNames (*plugin);
+    ASSERT_EQ (names.size(), test::numOwnParameters + 1) << names.joinIntoString (", ");
 
-    for (int i = 0; i < host::numOwnParameters; ++i)
-        EXPECT_EQ (names[i], juce::String (host::expectedParameters[i].name)) << i;
+    for (int i = 0; i < test::numOwnParameters; ++i)
+        EXPECT_EQ (names[i], juce::String (test::expectedParameters[i].name)) << i;
 
     ASSERT_NE (plugin->getBypassParameter(), nullptr);
-    EXPECT_EQ (plugin->getBypassParameter()->getParameterIndex(), host::numOwnParameters);
+    EXPECT_EQ (plugin->getBypassParameter()->getParameterIndex(), test::numOwnParameters);
     EXPECT_EQ (plugin->getBypassParameter()->getName (1024), "Bypass");
 }
 
@@ -57,7 +59,7 @@ TEST_F (Lv2Host, SwitchesShowTheirOwnWordsAsScalePoints)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.parameter);
-        auto* parameter = host::findParameter (*plugin, c.parameter);
+        auto* parameter = test::findParameter (*plugin, c.parameter);
         ASSERT_NE (parameter, nullptr);
 
         EXPECT_EQ (parameter->getText (0.0f, 1024), juce::String (c.off));

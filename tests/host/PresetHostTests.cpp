@@ -13,6 +13,8 @@
 #include <iostream>
 #include <tuple>
 
+using namespace ambrel;
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -24,13 +26,13 @@ void processSilentBlock (juce::AudioPluginInstance& plugin)
 {
     juce::AudioBuffer<float> silence (2, blockSize);
     silence.clear();
-    host::process (plugin, silence, blockSize);
-    host::pumpMessages();
+    test::process (plugin, silence, blockSize);
+    test::pumpMessages();
 }
 
 juce::File vst3PresetFile (const FactoryPreset& preset)
 {
-    return host::vst3PresetFolder().getChildFile (juce::String (preset.name) + ".vstpreset");
+    return test::vst3PresetFolder().getChildFile (juce::String (preset.name) + ".vstpreset");
 }
 
 /** The LV2 host's program of this name, or -1. */
@@ -54,10 +56,10 @@ juce::StringArray programNames (juce::AudioPluginInstance& plugin)
 }
 
 /** Loads the preset the way the format's hosts do; false if the host could not. */
-bool loadPreset (host::Format format, juce::AudioPluginInstance& plugin, const FactoryPreset& preset)
+bool loadPreset (test::Format format, juce::AudioPluginInstance& plugin, const FactoryPreset& preset)
 {
-    if (format == host::Format::vst3)
-        return host::loadVst3Preset (plugin, vst3PresetFile (preset));
+    if (format == test::Format::vst3)
+        return test::loadVst3Preset (plugin, vst3PresetFile (preset));
 
     const auto program = programNamed (plugin, preset.name);
 
@@ -77,8 +79,8 @@ void forEachSetting (juce::AudioPluginInstance& plugin, const FactoryPreset& pre
 
     for (size_t i = 0; i < settings.size(); ++i)
     {
-        const auto name = host::expectedParameters[i].name;
-        auto* parameter = host::findParameter (plugin, name);
+        const auto name = test::expectedParameters[i].name;
+        auto* parameter = test::findParameter (plugin, name);
         ASSERT_NE (parameter, nullptr) << name;
         use (*parameter, name, settings[i].text, parameter->getValueForText (settings[i].text));
     }
@@ -106,37 +108,37 @@ juce::String presetLabel (const juce::String& name)
     return name.removeCharacters (" ");
 }
 
-std::string formatAndPresetLabel (const ::testing::TestParamInfo<std::tuple<host::Format, FactoryPreset>>& info)
+std::string formatAndPresetLabel (const ::testing::TestParamInfo<std::tuple<test::Format, FactoryPreset>>& info)
 {
-    return (host::formatName (std::get<0> (info.param)) + "_" + presetLabel (std::get<1> (info.param).name)).toStdString();
+    return (test::formatName (std::get<0> (info.param)) + "_" + presetLabel (std::get<1> (info.param).name)).toStdString();
 }
 
-std::string formatAndNameLabel (const ::testing::TestParamInfo<std::tuple<host::Format, const char*>>& info)
+std::string formatAndNameLabel (const ::testing::TestParamInfo<std::tuple<test::Format, const char*>>& info)
 {
-    return (host::formatName (std::get<0> (info.param)) + "_" + presetLabel (std::get<1> (info.param))).toStdString();
+    return (test::formatName (std::get<0> (info.param)) + "_" + presetLabel (std::get<1> (info.param))).toStdString();
 }
 
-std::string formatLabel (const ::testing::TestParamInfo<host::Format>& info)
+std::string formatLabel (const ::testing::TestParamInfo<test::Format>& info)
 {
-    return host::formatName (info.param).toStdString();
+    return test::formatName (info.param).toStdString();
 }
 
 //==============================================================================
-class HostedPreset : public ::testing::TestWithParam<std::tuple<host::Format, FactoryPreset>>
+class HostedPreset : public ::testing::TestWithParam<std::tuple<test::Format, FactoryPreset>>
 {
 };
 
 TEST_P (HostedPreset, LoadsTheTablesValuesOverOtherSettings)
 {
     const auto [format, preset] = GetParam();
-    auto plugin = host::load (format, sampleRate, blockSize);
+    auto plugin = test::load (format, sampleRate, blockSize);
     ASSERT_NE (plugin, nullptr);
 
     plugin->prepareToPlay (sampleRate, blockSize);
     moveAwayFrom (*plugin, preset);
 
     ASSERT_TRUE (loadPreset (format, *plugin, preset)) << "the host cannot load the preset " << preset.name
-                                                       << (format == host::Format::lv2 ? " among the programs " + programNames (*plugin).joinIntoString (", ")
+                                                       << (format == test::Format::lv2 ? " among the programs " + programNames (*plugin).joinIntoString (", ")
                                                                                        : " from " + vst3PresetFile (preset).getFullPathName());
 
     // Through LV2 the host learns the plug-in's new values from its answer to a process call.
@@ -144,16 +146,16 @@ TEST_P (HostedPreset, LoadsTheTablesValuesOverOtherSettings)
     expectTheTablesValues (*plugin, preset);
 
     plugin.reset();
-    host::pumpMessages();
+    test::pumpMessages();
 }
 
 INSTANTIATE_TEST_SUITE_P (Presets,
                           HostedPreset,
-                          ::testing::Combine (::testing::Values (host::Format::vst3, host::Format::lv2), ::testing::ValuesIn (presets::factoryPresets)),
+                          ::testing::Combine (::testing::Values (test::Format::vst3, test::Format::lv2), ::testing::ValuesIn (presets::factoryPresets)),
                           formatAndPresetLabel);
 
 //==============================================================================
-class HostedPresetList : public ::testing::TestWithParam<host::Format>
+class HostedPresetList : public ::testing::TestWithParam<test::Format>
 {
 };
 
@@ -161,17 +163,17 @@ TEST_P (HostedPresetList, OffersEachFactoryPresetOnce)
 {
     juce::StringArray offered;
 
-    if (GetParam() == host::Format::lv2)
+    if (GetParam() == test::Format::lv2)
     {
-        auto plugin = host::load (host::Format::lv2, sampleRate, blockSize);
+        auto plugin = test::load (test::Format::lv2, sampleRate, blockSize);
         ASSERT_NE (plugin, nullptr);
         offered = programNames (*plugin);
         plugin.reset();
-        host::pumpMessages();
+        test::pumpMessages();
     }
     else
     {
-        for (const auto& file : host::vst3PresetFolder().findChildFiles (juce::File::findFiles, false, "*.vstpreset"))
+        for (const auto& file : test::vst3PresetFolder().findChildFiles (juce::File::findFiles, false, "*.vstpreset"))
             offered.add (file.getFileNameWithoutExtension());
     }
 
@@ -185,10 +187,10 @@ TEST_P (HostedPresetList, OffersEachFactoryPresetOnce)
     EXPECT_EQ (offered, table);
 }
 
-INSTANTIATE_TEST_SUITE_P (Presets, HostedPresetList, ::testing::Values (host::Format::vst3, host::Format::lv2), formatLabel);
+INSTANTIATE_TEST_SUITE_P (Presets, HostedPresetList, ::testing::Values (test::Format::vst3, test::Format::lv2), formatLabel);
 
 //==============================================================================
-class HostedPresetSound : public ::testing::TestWithParam<std::tuple<host::Format, const char*>>
+class HostedPresetSound : public ::testing::TestWithParam<std::tuple<test::Format, const char*>>
 {
 };
 
@@ -209,12 +211,12 @@ TEST_P (HostedPresetSound, IsTheRenderersWithTheSamePreset)
     ASSERT_TRUE (test::writeFloatWav (scratch.getChildFile ("in.wav"), input, sampleRate));
 
     juce::String rendererOutput;
-    ASSERT_EQ (host::runRenderer (scratch.getChildFile ("in.wav"), scratch.getChildFile ("out.wav"), { "--block", juce::String (blockSize), "--preset", presetName }, rendererOutput), 0) << rendererOutput;
+    ASSERT_EQ (test::runRenderer (scratch.getChildFile ("in.wav"), scratch.getChildFile ("out.wav"), { "--block", juce::String (blockSize), "--preset", presetName }, rendererOutput), 0) << rendererOutput;
     const auto reference = test::readAudioFile (scratch.getChildFile ("out.wav")).samples;
 
     // As a host does it before playback: load, let a block carry the values, then start
     // the run from a freshly prepared plug-in.
-    auto plugin = host::load (format, sampleRate, blockSize);
+    auto plugin = test::load (format, sampleRate, blockSize);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (sampleRate, blockSize);
     ASSERT_TRUE (loadPreset (format, *plugin, *preset));
@@ -222,22 +224,22 @@ TEST_P (HostedPresetSound, IsTheRenderersWithTheSamePreset)
     plugin->releaseResources();
     plugin->prepareToPlay (sampleRate, blockSize);
 
-    const auto hosted = host::process (*plugin, input, blockSize);
-    const auto difference = host::compare (hosted, reference);
+    const auto hosted = test::process (*plugin, input, blockSize);
+    const auto difference = test::compare (hosted, reference);
 
-    std::cout << "[ figures  ] " << host::formatName (format) << " preset " << presetName << ": " << difference.differingSamples
+    std::cout << "[ figures  ] " << test::formatName (format) << " preset " << presetName << ": " << difference.differingSamples
               << " of " << difference.comparedSamples << " samples differ from the renderer's, largest difference " << difference.largest << std::endl;
 
-    EXPECT_GT (host::compare (reference, input).largest, 0.01f) << "the preset left the programme unchanged";
+    EXPECT_GT (test::compare (reference, input).largest, 0.01f) << "the preset left the programme unchanged";
     EXPECT_LE (difference.largest, 1.0e-6f);
 
     plugin.reset();
-    host::pumpMessages();
+    test::pumpMessages();
 }
 
 // Two presets that differ from the defaults in every leveling parameter between them.
 INSTANTIATE_TEST_SUITE_P (Presets,
                           HostedPresetSound,
-                          ::testing::Combine (::testing::Values (host::Format::vst3, host::Format::lv2), ::testing::Values ("Spoken Word", "Broadcast Limit")),
+                          ::testing::Combine (::testing::Values (test::Format::vst3, test::Format::lv2), ::testing::Values ("Spoken Word", "Broadcast Limit")),
                           formatAndNameLabel);
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ambrel;
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -16,19 +18,19 @@ class Vst3Host : public ::testing::Test
 protected:
     void SetUp() override
     {
-        plugin = host::load (host::Format::vst3, sampleRate, blockSize);
-        ASSERT_NE (plugin, nullptr) << "the VST3 did not load from " << host::vst3Bundle().getFullPathName();
+        plugin = test::load (test::Format::vst3, sampleRate, blockSize);
+        ASSERT_NE (plugin, nullptr) << "the VST3 did not load from " << test::vst3Bundle().getFullPathName();
     }
 
     void TearDown() override
     {
         plugin.reset();
-        host::pumpMessages();
+        test::pumpMessages();
     }
 
     juce::AudioProcessorParameter& parameter (const juce::String& name)
     {
-        auto* found = host::findParameter (*plugin, name);
+        auto* found = test::findParameter (*plugin, name);
 
         if (found == nullptr)
             throw std::runtime_error ("no parameter named " + name.toStdString());
@@ -92,11 +94,11 @@ TEST_F (Vst3Host, ReadsAndShowsTheParametersTextFormsThroughTheHost)
 TEST_F (Vst3Host, ShowsTheSixFirstInOrderWithDefaultTextsAndLabelsThenTheFormatsBypass)
 {
     const auto& parameters = plugin->getParameters();
-    ASSERT_EQ (parameters.size(), host::numOwnParameters + 1) << host::parameterNames (*plugin).joinIntoString (", ");
+    ASSERT_EQ (parameters.size(), test::numOwnParameters + 1) << test::parameterNames (*plugin).joinIntoString (", ");
 
-    for (int i = 0; i < host::numOwnParameters; ++i)
+    for (int i = 0; i < test::numOwnParameters; ++i)
     {
-        const auto& expected = host::expectedParameters[i];
+        const auto& expected = test::expectedParameters[i];
         SCOPED_TRACE (expected.name);
 
         EXPECT_EQ (parameters[i]->getName (1024), juce::String (expected.name));
@@ -106,7 +108,7 @@ TEST_F (Vst3Host, ShowsTheSixFirstInOrderWithDefaultTextsAndLabelsThenTheFormats
 
     // The wrapper's own bypass switch is appended after the plug-in's parameters.
     ASSERT_NE (plugin->getBypassParameter(), nullptr);
-    EXPECT_EQ (plugin->getBypassParameter()->getParameterIndex(), host::numOwnParameters);
+    EXPECT_EQ (plugin->getBypassParameter()->getParameterIndex(), test::numOwnParameters);
 }
 
 TEST_F (Vst3Host, AcceptsMatchingMonoOrStereoAndRefusesMismatchedLayouts)
@@ -133,7 +135,7 @@ TEST_F (Vst3Host, AcceptsMatchingMonoOrStereoAndRefusesMismatchedLayouts)
         EXPECT_EQ (plugin->checkBusesLayoutSupported (layout (c.in, c.out)), c.accepted);
 
         // A fresh instance for each change of layout, as a host inserting the plug-in would.
-        auto fresh = host::load (host::Format::vst3, sampleRate, blockSize);
+        auto fresh = test::load (test::Format::vst3, sampleRate, blockSize);
         ASSERT_NE (fresh, nullptr);
         EXPECT_EQ (fresh->setBusesLayout (layout (c.in, c.out)), c.accepted);
 
@@ -146,14 +148,14 @@ TEST_F (Vst3Host, AcceptsMatchingMonoOrStereoAndRefusesMismatchedLayouts)
 TEST_F (Vst3Host, ProcessesMonoOnceTheHostChoseIt)
 {
     ASSERT_TRUE (plugin->setBusesLayout (layout (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono())));
-    host::setFromText (*plugin, "Gain", "+6");
+    test::setFromText (*plugin, "Gain", "+6");
     plugin->prepareToPlay (sampleRate, blockSize);
 
     const auto stereo = test::makeProgramme (sampleRate);
     juce::AudioBuffer<float> mono (1, stereo.getNumSamples());
     mono.copyFrom (0, 0, stereo, 0, 0, stereo.getNumSamples());
 
-    const auto output = host::process (*plugin, mono, blockSize);
+    const auto output = test::process (*plugin, mono, blockSize);
 
     // The quiet opening stays below the threshold, so only the output gain applies to it.
     const auto quietLength = (int) (0.5 * sampleRate);
@@ -166,12 +168,12 @@ TEST_F (Vst3Host, TheHostsBypassCallLeavesAudioUntouched)
     plugin->prepareToPlay (sampleRate, blockSize);
     const auto input = test::makeProgramme (sampleRate);
 
-    const auto bypassed = host::process (*plugin, input, blockSize, true);
-    const auto difference = host::compare (bypassed, input);
+    const auto bypassed = test::process (*plugin, input, blockSize, true);
+    const auto difference = test::compare (bypassed, input);
     EXPECT_EQ (difference.differingSamples, 0) << "largest difference " << difference.largest;
 
     // Back from the host's bypass the plug-in levels again.
-    const auto active = host::process (*plugin, input, blockSize, false);
-    EXPECT_GT (host::compare (active, input).largest, 0.01f);
+    const auto active = test::process (*plugin, input, blockSize, false);
+    EXPECT_GT (test::compare (active, input).largest, 0.01f);
 }
 } // namespace

@@ -21,6 +21,8 @@
 #include <sstream>
 #include <thread>
 
+using namespace ambrel;
+
 namespace
 {
 int fail (const std::string& why)
@@ -49,7 +51,7 @@ const LV2UI_Descriptor* uiDescriptor (const std::string& library)
     {
         const auto* descriptor = entry (index);
 
-        if (descriptor == nullptr || std::strstr (descriptor->URI, lv2host::pluginUri) == descriptor->URI)
+        if (descriptor == nullptr || std::strstr (descriptor->URI, test::pluginUri) == descriptor->URI)
             return descriptor;
     }
 }
@@ -72,19 +74,19 @@ bool findEditorWindow (Display* display, Window parent, XWindowAttributes& attri
 // The ports the test touches, and the centres of their controls in the panel's design units.
 constexpr uint32_t firstParameterPort = 4, gainPort = 5, modePort = 6;
 
-constexpr ambrel::panel::Point centreOf (ambrel::panel::Area area)
+constexpr ambrel::ui::panel::Point centreOf (ambrel::ui::panel::Area area)
 {
     return { area.x + area.width / 2, area.y + area.height / 2 };
 }
 
-constexpr auto gainKnob = centreOf (ambrel::panel::gainKnob.hitArea);
-constexpr auto modeSwitch = centreOf (ambrel::panel::modeSwitch.hitArea);
+constexpr auto gainKnob = centreOf (ambrel::ui::panel::gainKnob.hitArea);
+constexpr auto modeSwitch = centreOf (ambrel::ui::panel::modeSwitch.hitArea);
 
 /** What the editor told the host: port writes and ui:touch calls, in order. A write sets
     the plug-in's port, as a host's own control does. */
 struct PortTraffic
 {
-    lv2host::Instance& plugin;
+    test::Instance& plugin;
 
     struct Message
     {
@@ -110,8 +112,8 @@ struct PortTraffic
 
         traffic.messages.push_back ({ port, Message::Kind::write, value });
 
-        if (port >= firstParameterPort && port < firstParameterPort + std::size (lv2host::parameterSymbols))
-            traffic.plugin.port (lv2host::parameterSymbols[port - firstParameterPort]) = value;
+        if (port >= firstParameterPort && port < firstParameterPort + std::size (test::parameterSymbols))
+            traffic.plugin.port (test::parameterSymbols[port - firstParameterPort]) = value;
     }
 
     static void touch (LV2UI_Feature_Handle handle, uint32_t port, bool grabbed)
@@ -153,7 +155,7 @@ struct PortTraffic
 class HostLoop
 {
 public:
-    HostLoop (const LV2UI_Idle_Interface* idleToUse, LV2UI_Handle editorToUse, lv2host::Instance& pluginToUse)
+    HostLoop (const LV2UI_Idle_Interface* idleToUse, LV2UI_Handle editorToUse, test::Instance& pluginToUse)
         : idle (idleToUse)
         , editor (editorToUse)
         , plugin (pluginToUse)
@@ -175,7 +177,7 @@ public:
 private:
     const LV2UI_Idle_Interface* idle;
     LV2UI_Handle editor;
-    lv2host::Instance& plugin;
+    test::Instance& plugin;
     const std::vector<std::vector<float>> silence = std::vector<std::vector<float>> (2, std::vector<float> (512, 0.0f));
 };
 
@@ -218,8 +220,8 @@ public:
     }
 
 private:
-    int screenX (int designX) const { return originX + designX * ambrel::panel::openingWidth / ambrel::panel::canvasWidth; }
-    int screenY (int designY) const { return originY + designY * ambrel::panel::openingHeight / ambrel::panel::canvasHeight; }
+    int screenX (int designX) const { return originX + designX * ambrel::ui::panel::openingWidth / ambrel::ui::panel::canvasWidth; }
+    int screenY (int designY) const { return originY + designY * ambrel::ui::panel::openingHeight / ambrel::ui::panel::canvasHeight; }
 
     void moveTo (int designX, int designY)
     {
@@ -295,13 +297,13 @@ int main()
     if (display == nullptr)
         return fail ("no X display: run this under xvfb-run");
 
-    lv2host::World world;
-    lv2host::UridMap urids;
+    test::World world;
+    test::UridMap urids;
 
     if (world.plugin() == nullptr)
-        return fail ("no plug-in in " + lv2host::bundlePath());
+        return fail ("no plug-in in " + test::bundlePath());
 
-    lv2host::Instance plugin (world, urids, 48000.0, 512);
+    test::Instance plugin (world, urids, 48000.0, 512);
 
     if (! plugin.valid())
         return fail ("the plug-in did not instantiate");
@@ -326,7 +328,7 @@ int main()
     const LV2_Feature* features[] { &parentFeature, &instanceFeature, &mapFeature, &touchFeature, nullptr };
 
     LV2UI_Widget widget = nullptr;
-    auto* editor = descriptor->instantiate (descriptor, lv2host::pluginUri, lv2host::bundlePath().c_str(), PortTraffic::write, &traffic, &widget, features);
+    auto* editor = descriptor->instantiate (descriptor, test::pluginUri, test::bundlePath().c_str(), PortTraffic::write, &traffic, &widget, features);
 
     if (editor == nullptr || widget == nullptr)
         return fail ("the editor did not open");

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace ambrel;
+
 namespace
 {
 constexpr const char* lv2 = "http://lv2plug.in/ns/lv2core#";
@@ -40,10 +42,10 @@ class Lv2Description : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NE (world.plugin(), nullptr) << "no plug-in " << lv2host::pluginUri << " in " << lv2host::bundlePath();
+        ASSERT_NE (world.plugin(), nullptr) << "no plug-in " << test::pluginUri << " in " << test::bundlePath();
     }
 
-    const LilvNode* pluginNode() { return world.uri (lv2host::pluginUri); }
+    const LilvNode* pluginNode() { return world.uri (test::pluginUri); }
 
     /** The one value of a property of a subject, or nullptr; freed with the test. */
     const LilvNode* valueOf (const LilvNode* subject, const std::string& property)
@@ -53,7 +55,7 @@ protected:
         return node;
     }
 
-    lv2host::World world;
+    test::World world;
     std::vector<std::unique_ptr<LilvNode, void (*) (LilvNode*)>> owned;
 };
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <utility>
 
-namespace lv2host
+namespace ambrel::test
 {
 namespace
 {
@@ -291,4 +291,4 @@ void Instance::applyPreset (const std::string& presetUri)
     restoreState (state);
     lilv_state_free (state);
 }
-} // namespace lv2host
+} // namespace ambrel::test

@@ -14,7 +14,7 @@
 /** A small LV2 host on lilv, the library that Ardour, jalv and Carla host LV2 plug-ins with.
     It drives the built bundle the way they do: the features the plug-in requires, every port
     connected, atom sequences in and out, and the lifecycle calls in the host's own order. */
-namespace lv2host
+namespace ambrel::test
 {
 constexpr const char* pluginUri = "https://marrowplugins.com/plugins/ambrel";
 
@@ -120,4 +120,4 @@ private:
     LV2_Feature mapFeature, unmapFeature, optionsFeature, boundedFeature;
     std::vector<const LV2_Feature*> features;
 };
-} // namespace lv2host
+} // namespace ambrel::test

@@ -10,6 +10,8 @@
 #include <iostream>
 #include <map>
 
+using namespace ambrel;
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -30,18 +32,18 @@ class Lv2Plugin : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NE (world.plugin(), nullptr) << "no plug-in " << lv2host::pluginUri << " in " << lv2host::bundlePath();
+        ASSERT_NE (world.plugin(), nullptr) << "no plug-in " << test::pluginUri << " in " << test::bundlePath();
     }
 
-    std::unique_ptr<lv2host::Instance> instantiate()
+    std::unique_ptr<test::Instance> instantiate()
     {
-        auto instance = std::make_unique<lv2host::Instance> (world, urids, sampleRate, blockSize);
+        auto instance = std::make_unique<test::Instance> (world, urids, sampleRate, blockSize);
         EXPECT_TRUE (instance->valid());
         return instance;
     }
 
-    lv2host::World world;
-    lv2host::UridMap urids;
+    test::World world;
+    test::UridMap urids;
 };
 
 //==============================================================================
@@ -49,8 +51,8 @@ TEST_F (Lv2Plugin, ReactivationLeavesItSoundingAsAFreshInstance)
 {
     // Loud bursts leave the leveler deep in gain reduction; the programme after them starts
     // quietly, where any reduction left over shows.
-    const auto loud = signals::loudBursts (sampleRate, 1.0);
-    const auto programme = signals::quietThenLoud (sampleRate, 1.0);
+    const auto loud = test::signals::loudBursts (sampleRate, 1.0);
+    const auto programme = test::signals::quietThenLoud (sampleRate, 1.0);
 
     const auto run = [&] (bool reactivate, bool playLoudFirst)
     {
@@ -75,10 +77,10 @@ TEST_F (Lv2Plugin, ReactivationLeavesItSoundingAsAFreshInstance)
     const auto stale = run (false, true);
 
     // The check has teeth: without a reset, the programme sounds different after the bursts.
-    const auto staleDifference = signals::compare (stale, fresh);
+    const auto staleDifference = test::signals::compare (stale, fresh);
     ASSERT_GT (staleDifference.largestDb, 1.0f) << "the bursts left no gain reduction to reset";
 
-    const auto difference = signals::compare (reactivated, fresh);
+    const auto difference = test::signals::compare (reactivated, fresh);
     std::cout << "[ figures  ] without reactivation the output differs from a fresh instance's in "
               << staleDifference.differingSamples << " samples, by up to " << staleDifference.largestDb
               << " dB, for the first " << static_cast<double> (staleDifference.lastDifferingFrame) * 1000.0 / sampleRate << " ms; after deactivate and activate in "
@@ -126,7 +128,7 @@ const std::map<std::string, float> session {
 
 TEST_F (Lv2Plugin, ASessionSoundsTheSameWhicheverPartTheHostRestoresFirst)
 {
-    const auto programme = signals::quietThenLoud (sampleRate, 1.0);
+    const auto programme = test::signals::quietThenLoud (sampleRate, 1.0);
 
     auto original = instantiate();
     original->activate();
@@ -138,7 +140,7 @@ TEST_F (Lv2Plugin, ASessionSoundsTheSameWhicheverPartTheHostRestoresFirst)
     auto* state = original->saveState();
     ASSERT_NE (state, nullptr);
 
-    for (const auto order : { lv2host::Instance::Order::portsFirst, lv2host::Instance::Order::stateFirst })
+    for (const auto order : { test::Instance::Order::portsFirst, test::Instance::Order::stateFirst })
     {
         auto reopened = instantiate();
         reopened->restoreState (state, order);
@@ -147,8 +149,8 @@ TEST_F (Lv2Plugin, ASessionSoundsTheSameWhicheverPartTheHostRestoresFirst)
         for (const auto& [symbol, value] : session)
             EXPECT_EQ (reopened->port (symbol), value) << symbol;
 
-        const auto difference = signals::compare (reopened->process (programme), expected);
-        EXPECT_EQ (difference.differingSamples, 0) << (order == lv2host::Instance::Order::portsFirst ? "ports first" : "state first");
+        const auto difference = test::signals::compare (reopened->process (programme), expected);
+        EXPECT_EQ (difference.differingSamples, 0) << (order == test::Instance::Order::portsFirst ? "ports first" : "state first");
     }
 
     lilv_state_free (state);
@@ -157,10 +159,10 @@ TEST_F (Lv2Plugin, ASessionSoundsTheSameWhicheverPartTheHostRestoresFirst)
 TEST_F (Lv2Plugin, APresetsPortValuesGiveItsSound)
 {
     // Broadcast Limit: Limit, -24 dB, +7 dB, 50 %, linked.
-    const auto programme = signals::quietThenLoud (sampleRate, 1.0);
+    const auto programme = test::signals::quietThenLoud (sampleRate, 1.0);
 
     auto preset = instantiate();
-    preset->applyPreset (std::string (lv2host::pluginUri) + "/presets/broadcast-limit");
+    preset->applyPreset (std::string (test::pluginUri) + "/presets/broadcast-limit");
     EXPECT_EQ (preset->port ("mode"), 1.0f);
     EXPECT_EQ (preset->port ("peakReduction"), -24.0f);
     EXPECT_EQ (preset->port ("gain"), 7.0f);
@@ -173,7 +175,7 @@ TEST_F (Lv2Plugin, APresetsPortValuesGiveItsSound)
         bySetting->port (symbol) = value;
     bySetting->activate();
 
-    const auto difference = signals::compare (preset->process (programme), bySetting->process (programme));
+    const auto difference = test::signals::compare (preset->process (programme), bySetting->process (programme));
     EXPECT_EQ (difference.differingSamples, 0);
 }
 
@@ -188,7 +190,7 @@ TEST_F (Lv2Plugin, ADamagedStateInAPresetIsRefusedAndTheSettingsStay)
                                          "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
                                          "<urn:ambrel:damaged> a pset:Preset ;\n"
                                          "  lv2:appliesTo <")
-                            + lv2host::pluginUri + "> ;\n  state:state [ <" + lv2host::pluginUri + ":StateString> \"" + text + "\" ] .\n";
+                            + test::pluginUri + "> ;\n  state:state [ <" + test::pluginUri + ":StateString> \"" + text + "\" ] .\n";
 
         auto* state = lilv_state_new_from_string (world.get(), urids.mapFeatureData(), turtle.c_str());
         ASSERT_NE (state, nullptr);
@@ -196,7 +198,7 @@ TEST_F (Lv2Plugin, ADamagedStateInAPresetIsRefusedAndTheSettingsStay)
         auto plugin = instantiate();
         plugin->port ("gain") = 5.0f;
         plugin->activate();
-        const auto before = plugin->process (signals::quietThenLoud (sampleRate, 0.25));
+        const auto before = plugin->process (test::signals::quietThenLoud (sampleRate, 0.25));
 
         plugin->restoreState (state);
         lilv_state_free (state);
@@ -204,9 +206,9 @@ TEST_F (Lv2Plugin, ADamagedStateInAPresetIsRefusedAndTheSettingsStay)
         auto reference = instantiate();
         reference->port ("gain") = 5.0f;
         reference->activate();
-        reference->process (signals::quietThenLoud (sampleRate, 0.25));
+        reference->process (test::signals::quietThenLoud (sampleRate, 0.25));
 
-        const auto difference = signals::compare (plugin->process (signals::quietThenLoud (sampleRate, 0.5)), reference->process (signals::quietThenLoud (sampleRate, 0.5)));
+        const auto difference = test::signals::compare (plugin->process (test::signals::quietThenLoud (sampleRate, 0.5)), reference->process (test::signals::quietThenLoud (sampleRate, 0.5)));
         EXPECT_EQ (difference.differingSamples, 0);
         EXPECT_FALSE (before.empty());
     }

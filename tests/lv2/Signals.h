@@ -7,7 +7,7 @@
 #include <vector>
 
 /** Stereo test signals as plain vectors (channel, frame), and their comparison. */
-namespace signals
+namespace ambrel::test::signals
 {
 using Stereo = std::vector<std::vector<float>>;
 
@@ -106,4 +106,4 @@ inline Difference compare (const Stereo& a, const Stereo& b)
 
     return d;
 }
-} // namespace signals
+} // namespace ambrel::test::signals

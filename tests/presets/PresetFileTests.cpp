@@ -8,6 +8,8 @@
 #include "lv2/Lv2Ports.h"
 #include "lv2/Lv2Turtle.h"
 
+using namespace ambrel;
+
 namespace
 {
 using presets::FactoryPreset;
@@ -39,7 +41,7 @@ class PresetState : public ::testing::TestWithParam<FactoryPreset>
 TEST_P (PresetState, LoadsTheTablesValuesAndKeepsTheEditorSize)
 {
     const auto& preset = GetParam();
-    const auto block = presetfiles::stateBlockFor (preset);
+    const auto block = presets::presetfiles::stateBlockFor (preset);
     ASSERT_GT (block.getSize(), 9u);
 
     TallowAudioProcessor processor;
@@ -97,14 +99,14 @@ TEST_P (PresetState, IsAnLv2PresetOfPortValuesThatGiveTheTablesValues)
 TEST_P (PresetState, IsTheComponentChunkOfItsVstPreset)
 {
     const auto& preset = GetParam();
-    const auto state = presetfiles::stateBlockFor (preset);
-    const auto file = vst3presets::presetFile (state, vst3presets::componentClassID());
+    const auto state = presets::presetfiles::stateBlockFor (preset);
+    const auto file = presets::vst3presets::presetFile (state, presets::vst3presets::componentClassID());
 
     // Header: magic, version, class ID, offset of the chunk list.
     ASSERT_GE (file.getSize(), 48u);
     EXPECT_EQ (textAt (file, 0, 4), "VST3");
     EXPECT_EQ (intAt (file, 4), 1);
-    EXPECT_EQ (textAt (file, 8, 32), vst3presets::componentClassID());
+    EXPECT_EQ (textAt (file, 8, 32), presets::vst3presets::componentClassID());
 
     // The chunk list: one entry, "Comp", pointing at the state block.
     const auto listOffset = (size_t) int64At (file, 40);
@@ -125,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P (Presets, PresetState, ::testing::ValuesIn (presets::fa
 //==============================================================================
 TEST (VstPresetClass, NamesTheComponentInThirtyTwoHexDigits)
 {
-    const auto id = vst3presets::componentClassID();
+    const auto id = presets::vst3presets::componentClassID();
     EXPECT_EQ (id.length(), 32);
     EXPECT_TRUE (id.containsOnly ("0123456789ABCDEF")) << id;
 
@@ -164,7 +166,7 @@ TEST (PresetFolders, WriteEveryPresetAndNothingStale)
     folder.getChildFile ("Renamed Long Ago.vstpreset").replaceWithText ("old");
     folder.getChildFile ("notes.txt").replaceWithText ("kept");
 
-    ASSERT_TRUE (vst3presets::writePresets (folder).wasOk());
+    ASSERT_TRUE (presets::vst3presets::writePresets (folder).wasOk());
 
     auto written = folder.findChildFiles (juce::File::findFiles, false, "*.vstpreset");
     EXPECT_EQ (written.size(), presets::numFactoryPresets);

@@ -5,6 +5,8 @@
 
 #include <set>
 
+using namespace ambrel;
+
 namespace
 {
 using presets::FactoryPreset;

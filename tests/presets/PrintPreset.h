@@ -5,9 +5,9 @@
 
 #include <ostream>
 
-namespace presets
+namespace ambrel::presets
 {
 /** Names a preset in test output (GoogleTest finds it by argument-dependent lookup),
     instead of a dump of its bytes. */
 inline void PrintTo (const FactoryPreset& preset, std::ostream* os) { *os << preset.name; }
-} // namespace presets
+} // namespace ambrel::presets

@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
-using namespace rendertest;
+using namespace ambrel;
+
+using namespace ambrel::test::rendertest;
 
 namespace
 {

@@ -1,6 +1,8 @@
 // Tests of the renderer's command-line parsing.
 #include "RenderTestUtils.h"
 
+using namespace ambrel;
+
 using render::parseOptions;
 using render::SampleFormat;
 

@@ -5,7 +5,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-using namespace rendertest;
+using namespace ambrel::test::rendertest;
 
 // A render that cannot be written in full leaves nothing behind and says why; outputs
 // appear together or not at all; a header that promises more than its file holds is

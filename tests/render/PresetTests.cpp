@@ -3,7 +3,9 @@
 #include "../presets/PrintPreset.h"
 #include "RenderTestUtils.h"
 
-using namespace rendertest;
+using namespace ambrel;
+
+using namespace ambrel::test::rendertest;
 
 namespace
 {

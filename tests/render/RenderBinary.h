@@ -4,7 +4,7 @@
 #include "RenderTestUtils.h"
 
 /** Running the ambrel-render binary that this build made, as a user would. */
-namespace rendertest
+namespace ambrel::test::rendertest
 {
 /** The ambrel-render binary: the build passes its path; AMBREL_RENDER overrides it. */
 inline juce::File renderBinary()
@@ -58,4 +58,4 @@ inline Run runBinary (const juce::StringArray& arguments, Streams streams, juce:
     return run;
 }
 
-} // namespace rendertest
+} // namespace ambrel::test::rendertest

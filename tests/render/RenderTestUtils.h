@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace rendertest
+namespace ambrel::test::rendertest
 {
 /** A fresh folder under the system's temp folder, removed with everything in it. */
 class TempFolder
@@ -119,4 +119,4 @@ inline render::RenderOptions parse (const juce::StringArray& arguments)
     EXPECT_TRUE (parsed.ok()) << parsed.error;
     return parsed.options;
 }
-} // namespace rendertest
+} // namespace ambrel::test::rendertest

@@ -1,7 +1,9 @@
 // Tests of rendering in process: bit-exact agreement with the processor called directly, formats, state files, the summary and the level history.
 #include "RenderTestUtils.h"
 
-using namespace rendertest;
+using namespace ambrel;
+
+using namespace ambrel::test::rendertest;
 
 namespace
 {
@@ -20,7 +22,7 @@ juce::AudioBuffer<float> processDirectly (const juce::AudioBuffer<float>& input,
                                           double rate,
                                           int blockSize,
                                           const ParameterTexts& texts,
-                                          Leveler::Form form = Leveler::Form::fast)
+                                          dsp::Leveler::Form form = dsp::Leveler::Form::fast)
 {
     TallowAudioProcessor processor;
     processor.setLevelingForm (form);
@@ -125,7 +127,7 @@ TEST_P (RenderMatchesProcessor, WithinTenMillionthsOfTheReferencePass)
     ASSERT_FALSE (HasFailure());
 
     const auto output = readAudio (out).samples;
-    const auto reference = processDirectly (input.samples, c.rate, c.blockSize, c.texts, Leveler::Form::reference);
+    const auto reference = processDirectly (input.samples, c.rate, c.blockSize, c.texts, dsp::Leveler::Form::reference);
     ASSERT_EQ (output.getNumSamples(), reference.getNumSamples());
 
     for (int channel = 0; channel < output.getNumChannels(); ++channel)

@@ -19,7 +19,9 @@
 #include <sanitizer/allocator_interface.h>
 #endif
 
-std::size_t memoryUsage::heapBytesInUse()
+namespace ambrel::test::soak
+{
+std::size_t heapBytesInUse()
 {
 #if AMBREL_SANITIZER_ALLOCATOR
     return __sanitizer_get_current_allocated_bytes();
@@ -29,7 +31,7 @@ std::size_t memoryUsage::heapBytesInUse()
 #endif
 }
 
-std::size_t memoryUsage::residentBytes()
+std::size_t residentBytes()
 {
     std::ifstream statm ("/proc/self/statm");
     std::size_t totalPages = 0, residentPages = 0;
@@ -39,3 +41,4 @@ std::size_t memoryUsage::residentBytes()
 
     return residentPages * (std::size_t) sysconf (_SC_PAGESIZE);
 }
+} // namespace ambrel::test::soak

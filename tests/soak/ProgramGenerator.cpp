@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace ambrel::test::soak
+{
 ProgramGenerator::ProgramGenerator (double sampleRate, juce::int64 seed)
     : rate (sampleRate)
     , random (seed)
@@ -124,3 +126,4 @@ float ProgramGenerator::nextSample (int channel) noexcept
     // Square-ish peaks at full scale, the hardest thing a leveler meets.
     return (bipolarNoise() > 0.0f ? 1.0f : -1.0f) * (channel == 0 ? 1.0f : level[channel] / juce::jmax (level[0], 1.0e-9f));
 }
+} // namespace ambrel::test::soak

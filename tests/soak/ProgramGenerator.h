@@ -3,6 +3,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace ambrel::test::soak
+{
 /** Endless, repeatable stereo programme material for long runs: sections of a few seconds
     each of tones, noise, drum-like bursts, near-silence, digital silence and full-scale
     peaks, at levels from -70 to 0 dBFS, sometimes with one channel much louder than the
@@ -48,3 +50,4 @@ private:
     float noiseMemory[2] {};
     float largest = 0.0f;
 };
+} // namespace ambrel::test::soak

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace ambrel;
+
 // The soak's length comes from the command line, after GoogleTest has taken its own flags:
 // --soak-minutes=N or --soak-seconds=N of programme (the test command runs the default).
 int main (int argc, char** argv)
@@ -16,11 +18,11 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         if (std::strncmp (argv[i], "--soak-minutes=", 15) == 0)
-            soak::programmeSeconds = 60.0 * std::atof (argv[i] + 15);
+            test::soak::programmeSeconds = 60.0 * std::atof (argv[i] + 15);
         else if (std::strncmp (argv[i], "--soak-seconds=", 15) == 0)
-            soak::programmeSeconds = std::atof (argv[i] + 15);
+            test::soak::programmeSeconds = std::atof (argv[i] + 15);
         else if (std::strncmp (argv[i], "--soak-seed=", 12) == 0)
-            soak::seed = std::atoll (argv[i] + 12);
+            test::soak::seed = std::atoll (argv[i] + 12);
     }
 
     juce::ScopedJuceInitialiser_GUI juce;

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <iomanip>
 
-namespace soak
+namespace ambrel::test::soak
 {
 namespace
 {
@@ -193,8 +193,8 @@ Figures run (const Settings& settings)
 
         if (! warmUpMeasured && done >= warmUpEnds)
         {
-            figures.heapAfterWarmUp = memoryUsage::heapBytesInUse();
-            figures.residentAfterWarmUp = memoryUsage::residentBytes();
+            figures.heapAfterWarmUp = heapBytesInUse();
+            figures.residentAfterWarmUp = residentBytes();
             warmUpMeasured = true;
         }
 
@@ -204,7 +204,7 @@ Figures run (const Settings& settings)
         output.makeCopyOf (input, true);
 
         {
-            ScopedAllocationCounter audioThread;
+            test::ScopedAllocationCounter audioThread;
             host.automate (numSamples, figures);
 
             if (host.hostBypassed (numSamples))
@@ -236,8 +236,8 @@ Figures run (const Settings& settings)
 
     figures.programmeSeconds = (double) done / settings.sampleRate;
     figures.wallSeconds = (juce::Time::getMillisecondCounterHiRes() - startTime) / 1000.0;
-    figures.heapAtEnd = memoryUsage::heapBytesInUse();
-    figures.residentAtEnd = memoryUsage::residentBytes();
+    figures.heapAtEnd = heapBytesInUse();
+    figures.residentAtEnd = residentBytes();
     figures.parametersInRange = parametersInRange (processor);
 
     if (! warmUpMeasured)
@@ -269,4 +269,4 @@ void printTo (std::ostream& out, const Figures& f)
         << "[ soak     ] heap " << kib (f.heapAfterWarmUp) << " KiB after warm-up, " << kib (f.heapAtEnd) << " KiB at the end; resident "
         << kib (f.residentAfterWarmUp) << " KiB, " << kib (f.residentAtEnd) << " KiB" << std::endl;
 }
-} // namespace soak
+} // namespace ambrel::test::soak

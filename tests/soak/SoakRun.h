@@ -11,7 +11,7 @@
     during a long session: blocks of varying size, automation of every parameter arriving on
     the audio thread between blocks, its own bypass switched, the host's bypass engaged for
     stretches, and the project autosaved now and then. */
-namespace soak
+namespace ambrel::test::soak
 {
 struct Settings
 {
@@ -50,4 +50,4 @@ struct Figures
 Figures run (const Settings&);
 
 void printTo (std::ostream&, const Figures&);
-} // namespace soak
+} // namespace ambrel::test::soak

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 /** What the command line asked of the soak (see SoakMain.cpp). */
-namespace soak
+namespace ambrel::test::soak
 {
 inline double programmeSeconds = 300.0; // five minutes in the test command
 inline std::int64_t seed = 1;
-} // namespace soak
+} // namespace ambrel::test::soak

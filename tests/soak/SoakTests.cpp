@@ -9,6 +9,8 @@
 #include <iostream>
 #include <thread>
 
+using namespace ambrel;
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define AMBREL_SOAK_UNDER_ASAN 1
@@ -23,23 +25,23 @@ constexpr bool runsUnderAddressSanitizer = false;
 
 TEST (Soak, ProgrammeWithAutomationAndBypassStaysFiniteBoundedAndAllocationFree)
 {
-    soak::Settings settings;
-    settings.programmeSeconds = soak::programmeSeconds;
-    settings.seed = soak::seed;
+    test::soak::Settings settings;
+    settings.programmeSeconds = test::soak::programmeSeconds;
+    settings.seed = test::soak::seed;
     settings.onProgress = [] (double fraction)
     { std::cout << "[ soak     ] " << std::fixed << std::setprecision (0) << fraction * 100.0 << " %" << std::endl; };
 
     // The run plays the audio thread; this thread is the message thread, whose loop keeps
     // turning as in a host (the parameter tree's timer posts to it all the while).
-    soak::Figures figures;
+    test::soak::Figures figures;
     std::thread audioThread ([&]
                              {
-                                 figures = soak::run (settings);
+                                 figures = test::soak::run (settings);
                                  juce::MessageManager::getInstance()->stopDispatchLoop(); });
     juce::MessageManager::getInstance()->runDispatchLoop();
     audioThread.join();
 
-    soak::printTo (std::cout, figures);
+    test::soak::printTo (std::cout, figures);
 
     EXPECT_GE (figures.programmeSeconds, settings.programmeSeconds - 0.001);
     EXPECT_EQ (figures.nonFiniteSamples, 0);

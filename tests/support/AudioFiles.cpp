@@ -3,7 +3,7 @@
 
 #include <memory>
 
-namespace test
+namespace ambrel::test
 {
 std::unique_ptr<juce::AudioFormat> formatFor (const juce::File& file)
 {
@@ -68,4 +68,4 @@ AudioFile readAudioFile (const juce::File& file)
     result.formatName = reader->getFormatName();
     return result;
 }
-} // namespace test
+} // namespace ambrel::test

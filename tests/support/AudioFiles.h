@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace test
+namespace ambrel::test
 {
 /** The format a file's extension names: .aif/.aiff, .flac, and WAV for anything else. */
 std::unique_ptr<juce::AudioFormat> formatFor (const juce::File&);
@@ -29,4 +29,4 @@ struct AudioFile
 
 /** Everything in the file, or readable == false (and no samples) if no format reads it. */
 AudioFile readAudioFile (const juce::File&);
-} // namespace test
+} // namespace ambrel::test

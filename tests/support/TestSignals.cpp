@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-namespace test
+namespace ambrel::test
 {
 juce::AudioBuffer<float> makeBuffer (int channels, int numSamples, const Signal& signal, int firstSample)
 {
@@ -65,4 +65,4 @@ juce::AudioBuffer<float> makeProgramme (double rate)
 
     return programme;
 }
-} // namespace test
+} // namespace ambrel::test

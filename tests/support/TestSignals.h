@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace test
+namespace ambrel::test
 {
 using Signal = std::function<float (int channel, int sampleIndex)>;
 
@@ -18,4 +18,4 @@ constexpr double programmeSeconds = 4.0;
     on. It starts quiet and ends loud, so that a plug-in that is not reset between two runs
     carries its gain reduction into the second one's start, where it shows. */
 juce::AudioBuffer<float> makeProgramme (double rate);
-} // namespace test
+} // namespace ambrel::test

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <thread>
 
+using namespace ambrel;
+
 namespace
 {
 constexpr float loud = 1.0f, quiet = 0.02f;

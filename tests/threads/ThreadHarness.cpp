@@ -3,9 +3,11 @@
 
 #include "AllocationCounter.h"
 
+namespace ambrel::test
+{
 namespace
 {
-constexpr int largestBlock = 512;
+    constexpr int largestBlock = 512;
 }
 
 HostThreads::HostThreads (TallowAudioProcessor& p)
@@ -65,19 +67,19 @@ void HostThreads::runAudio()
 
 namespace
 {
-/** A preset as a factory set or another version of the plug-in would carry it: the
-    parameters without an editor size. */
-juce::MemoryBlock presetWithoutEditorSize (TallowAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    jassert (xml != nullptr);
-    xml->removeAttribute ("uiW");
-    xml->removeAttribute ("uiH");
-    juce::AudioProcessor::copyXmlToBinary (*xml, block);
-    return block;
-}
+    /** A preset as a factory set or another version of the plug-in would carry it: the
+        parameters without an editor size. */
+    juce::MemoryBlock presetWithoutEditorSize (TallowAudioProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        jassert (xml != nullptr);
+        xml->removeAttribute ("uiW");
+        xml->removeAttribute ("uiH");
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        return block;
+    }
 } // namespace
 
 void HostThreads::runHost()
@@ -159,3 +161,4 @@ void MessageThreadWork::workWithEditor()
     if (++resizesOfThisEditor == 3)
         editor.reset();
 }
+} // namespace ambrel::test

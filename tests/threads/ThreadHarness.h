@@ -7,6 +7,8 @@
 #include <memory>
 #include <thread>
 
+namespace ambrel::test
+{
 /** The threads a host runs around one plug-in instance, for ThreadSanitizer to watch:
 
     - an audio thread, processing blocks of varying size and, between them, delivering
@@ -71,3 +73,4 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     int resizesOfThisEditor = 0;
 };
+} // namespace ambrel::test

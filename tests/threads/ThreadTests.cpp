@@ -13,6 +13,8 @@
 
 #include <iostream>
 
+using namespace ambrel;
+
 namespace
 {
 constexpr int runMilliseconds = 6000;
@@ -52,8 +54,8 @@ TEST (Threads, AudioHostAndMessageThreadsAtOnce)
 {
     auto processor = preparedProcessor();
 
-    HostThreads threads (*processor);
-    MessageThreadWork messageThread (*processor, runMilliseconds);
+    test::HostThreads threads (*processor);
+    test::MessageThreadWork messageThread (*processor, runMilliseconds);
     messageThread.run();
     threads.stop();
 
@@ -73,9 +75,9 @@ TEST (Threads, AudioHostAndMessageThreadsAtOnce)
 TEST (Threads, MeterFramesLearntWhileTheNeedleMoves)
 {
     constexpr int numFrames = 201, width = 90, height = 61;
-    edtest::TemporaryFolder temp;
+    test::TemporaryFolder temp;
     const auto& folder = temp.folder;
-    edtest::writeNeedleFrames (folder, 0, numFrames - 1, 120, 80);
+    test::writeNeedleFrames (folder, 0, numFrames - 1, 120, 80);
 
     // Closed while its learner is still reading: the learner stops and nothing is left behind.
     {
@@ -96,9 +98,9 @@ TEST (Threads, MeterFramesLearntWhileTheNeedleMoves)
         window.updateWindow (frame, width, height);
 
         const auto expected = ambrel::ui::ImageResampler::fillAndCrop (ambrel::ui::FrameFileReader::read (ambrel::ui::DiskFrameWindow::frameFile (folder, frame)), width, height);
-        mismatches += edtest::sameImage (window.getCachedFrame (frame), expected) ? 0 : 1;
+        mismatches += test::sameImage (window.getCachedFrame (frame), expected) ? 0 : 1;
 
-        learnt = learnt || MeterTestAccess::waitUntilFramesLearnt (window, 0);
+        learnt = learnt || test::MeterTestAccess::waitUntilFramesLearnt (window, 0);
         ASSERT_LT (moves, 100000) << "the frames were never all learnt";
     }
 

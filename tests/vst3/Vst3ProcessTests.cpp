@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+using namespace ambrel;
+
 namespace
 {
-using namespace vst3host;
+using namespace ambrel::test;
 
 /** A loud, swelling two-channel tone, so that the leveling does its full work. */
 void fillWithProgramme (juce::AudioBuffer<float>& buffer, int numSamples, int blockNumber)
@@ -36,7 +38,7 @@ TEST (Vst3Process, NeverAllocatesWhateverTheBlock)
 
     for (const auto block : { maximumBlock, 64, 1, 17, 0, 333 })
     {
-        ScopedAllocationCounter counter;
+        test::ScopedAllocationCounter counter;
 
         for (int n = 1; n <= 50; ++n)
         {

@@ -19,7 +19,7 @@
 #include <limits>
 
 /* No JUCE hosting class stands between: they add work of their own that no DAW does. */
-namespace vst3host
+namespace ambrel::test
 {
 using namespace Steinberg;
 
@@ -370,4 +370,4 @@ inline juce::File moduleFile()
     const juce::File other (bundle);
     return other.getChildFile ("Contents").getChildFile (built.getParentDirectory().getFileName()).getChildFile (other.getFileNameWithoutExtension() + ".so");
 }
-} // namespace vst3host
+} // namespace ambrel::test

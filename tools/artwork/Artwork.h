@@ -38,8 +38,8 @@ juce::Image drawKnobStrip (const KnobSpec& knob);
 class MeterPainter
 {
 public:
-    static constexpr int numFrames = panel::meterFrames;
-    static constexpr float fullScaleDb = panel::meterFullScaleDb;
+    static constexpr int numFrames = ui::panel::meterFrames;
+    static constexpr float fullScaleDb = ui::panel::meterFullScaleDb;
 
     MeterPainter (const Fonts& fonts, bool lit, int width, int height);
 

@@ -25,9 +25,9 @@ namespace
 const std::array<KnobSpec, 3>& knobSpecs()
 {
     static const std::array<KnobSpec, 3> specs {
-        KnobSpec { panel::peakReductionKnob, "DETECTOR", marksFor (Parameters::thresholdDb), "dB", Parameters::Defaults::peakReduction },
-        KnobSpec { panel::hfEmphasisKnob, "HF BIAS", marksFor (Parameters::emphasisPercent), "%", Parameters::Defaults::hfEmphasis },
-        KnobSpec { panel::gainKnob, "GAIN", marksFor (Parameters::gainDb, true), "dB", Parameters::Defaults::gain }
+        KnobSpec { ui::panel::peakReductionKnob, "DETECTOR", marksFor (Parameters::thresholdDb), "dB", Parameters::Defaults::peakReduction },
+        KnobSpec { ui::panel::hfEmphasisKnob, "HF BIAS", marksFor (Parameters::emphasisPercent), "%", Parameters::Defaults::hfEmphasis },
+        KnobSpec { ui::panel::gainKnob, "GAIN", marksFor (Parameters::gainDb, true), "dB", Parameters::Defaults::gain }
     };
     return specs;
 }

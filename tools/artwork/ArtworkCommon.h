@@ -12,7 +12,7 @@
 namespace ambrel::artwork
 {
 //==============================================================================
-inline juce::Rectangle<int> toRectangle (panel::Area area)
+inline juce::Rectangle<int> toRectangle (ui::panel::Area area)
 {
     return { area.x, area.y, area.width, area.height };
 }
@@ -21,24 +21,24 @@ inline juce::Rectangle<int> toRectangle (panel::Area area)
 // table; these are those places, so the faceplate can leave room for what lies on top.
 namespace layout
 {
-    constexpr int panelWidth = panel::canvasWidth;
-    constexpr int panelHeight = panel::canvasHeight;
+    constexpr int panelWidth = ui::panel::canvasWidth;
+    constexpr int panelHeight = ui::panel::canvasHeight;
 
-    const juce::Rectangle<int> meterArea = toRectangle (panel::meterArea);
-    const juce::Rectangle<int> lampArea = toRectangle (panel::powerLamp.area());
-    const juce::Rectangle<int> modeSwitchArea = toRectangle (panel::modeSwitch.area());
-    const juce::Rectangle<int> linkSwitchArea = toRectangle (panel::linkSwitch.area());
+    const juce::Rectangle<int> meterArea = toRectangle (ui::panel::meterArea);
+    const juce::Rectangle<int> lampArea = toRectangle (ui::panel::powerLamp.area());
+    const juce::Rectangle<int> modeSwitchArea = toRectangle (ui::panel::modeSwitch.area());
+    const juce::Rectangle<int> linkSwitchArea = toRectangle (ui::panel::linkSwitch.area());
 
     // Where the lever pivots, in switch-image pixels: under the middle of the invisible
     // button, low enough that the raised lever stays inside the image.
-    inline juce::Point<float> leverPivot (const panel::Switch& toggle)
+    inline juce::Point<float> leverPivot (const ui::panel::Switch& toggle)
     {
         const auto buttonCentreX = (float) toggle.hitArea.x + (float) toggle.hitArea.width * 0.5f;
         return { buttonCentreX - (float) toggle.area().x, 58.0f };
     }
 
-    const juce::Point<float> modeSwitchPivot = leverPivot (panel::modeSwitch);
-    const juce::Point<float> linkSwitchPivot = leverPivot (panel::linkSwitch);
+    const juce::Point<float> modeSwitchPivot = leverPivot (ui::panel::modeSwitch);
+    const juce::Point<float> linkSwitchPivot = leverPivot (ui::panel::linkSwitch);
 
     // The meter housing inside a 758 x 540 meter frame. Everything outside it is
     // transparent, so the knobs' pop-ups above it and the lamp below it stay visible.
@@ -48,7 +48,7 @@ namespace layout
 //==============================================================================
 struct KnobSpec
 {
-    const panel::Knob& knob; // its strip's name and grid, and its place on the panel
+    const ui::panel::Knob& knob; // its strip's name and grid, and its place on the panel
     juce::String title;
     juce::StringArray marks; // spread evenly from the minimum to the maximum
     juce::String unit;
@@ -59,14 +59,14 @@ struct KnobSpec
     juce::Point<float> centre() const { return cell().toFloat().getCentre(); }
 
     // The frame the editor shows on a fresh instance.
-    int defaultFrame() const { return panel::knobFrameFor (defaultValue, 0.0f, 1.0f); }
+    int defaultFrame() const { return ui::panel::knobFrameFor (defaultValue, 0.0f, 1.0f); }
 };
 
 const std::array<KnobSpec, 3>& knobSpecs();
 
-constexpr int knobFrames = panel::knobFrames;
-constexpr int knobColumns = panel::knobColumns;
-constexpr int knobRows = panel::knobRows;
+constexpr int knobFrames = ui::panel::knobFrames;
+constexpr int knobColumns = ui::panel::knobColumns;
+constexpr int knobRows = ui::panel::knobRows;
 constexpr float knobRadius = 70.0f;
 
 // Pointer angle (radians, clockwise from 12 o'clock) for a knob position of 0..1:

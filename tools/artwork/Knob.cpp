@@ -184,7 +184,7 @@ juce::Image drawKnobStrip (const KnobSpec& knob)
 
     for (int f = 0; f < knobFrames; ++f)
     {
-        const auto cell = panel::knobCell (strip.getWidth(), strip.getHeight(), f);
+        const auto cell = ui::panel::knobCell (strip.getWidth(), strip.getHeight(), f);
         g.drawImageAt (painter.frame (f), cell.x, cell.y);
     }
 

@@ -17,12 +17,12 @@
 namespace
 {
 namespace art = ambrel::artwork;
-namespace panel = ambrel::panel;
+namespace panel = ambrel::ui::panel;
 
 // The meter frames keep the meter's design size (758 x 540): the editor scales them to
 // the window, and a larger file would cost more to decode than it gains in sharpness.
-constexpr int meterFrameWidth = ambrel::panel::meterArea.width;
-constexpr int meterFrameHeight = ambrel::panel::meterArea.height;
+constexpr int meterFrameWidth = ambrel::ui::panel::meterArea.width;
+constexpr int meterFrameHeight = ambrel::ui::panel::meterArea.height;
 
 // The sizes of the icon in the desktop's icon theme, in pixels; cmake/Install.cmake installs
 // the same list (ambrel_icon_sizes).

@@ -8,7 +8,7 @@ namespace ambrel::artwork
 namespace
 {
     // Geometry in 758 x 540 meter units; the painter scales it to the frame size.
-    constexpr float designWidth = (float) panel::meterArea.width;
+    constexpr float designWidth = (float) ui::panel::meterArea.width;
     const auto bezel = layout::meterBezel;
     const auto window = layout::meterBezel.reduced (22.0f);
     const juce::Point<float> pivot { 379.0f, 480.0f };

@@ -19,7 +19,7 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juce;
 
     const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[2]));
-    const auto result = vst3presets::writePresets (target);
+    const auto result = ambrel::presets::vst3presets::writePresets (target);
 
     if (result.failed())
     {

@@ -3,7 +3,7 @@
 
 #include <PluginProcessor.h>
 
-namespace presetfiles
+namespace ambrel::presets::presetfiles
 {
 juce::MemoryBlock stateBlockFor (const presets::FactoryPreset& preset)
 {
@@ -46,4 +46,4 @@ juce::Result replaceFile (const juce::File& file, const juce::MemoryBlock& data)
 
     return juce::Result::ok();
 }
-} // namespace presetfiles
+} // namespace ambrel::presets::presetfiles

@@ -7,7 +7,7 @@
     (so a host restores a preset exactly as it restores a saved project) and writing a
     file in one piece.
 */
-namespace presetfiles
+namespace ambrel::presets::presetfiles
 {
 /** The state block of a fresh processor with the preset applied, without the editor size,
     so that loading a preset changes the sound and leaves the window as the user sized it.
@@ -20,4 +20,4 @@ juce::Result checkEveryPresetApplies();
 
 /** Replaces the file in one rename, so a host scanning the folder never reads half of it. */
 juce::Result replaceFile (const juce::File&, const juce::MemoryBlock& data);
-} // namespace presetfiles
+} // namespace ambrel::presets::presetfiles

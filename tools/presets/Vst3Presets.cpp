@@ -1,7 +1,7 @@
 // Writing the factory presets as .vstpreset files in the VST3 SDK's container.
 #include "Vst3Presets.h"
 
-namespace vst3presets
+namespace ambrel::presets::vst3presets
 {
 juce::String componentClassID()
 {
@@ -64,4 +64,4 @@ juce::Result writePresets (const juce::File& folder)
 
     return juce::Result::ok();
 }
-} // namespace vst3presets
+} // namespace ambrel::presets::vst3presets

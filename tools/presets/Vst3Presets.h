@@ -5,7 +5,7 @@
 
 /** The factory presets as VST3 keeps them: one .vstpreset file each, the plug-in's state
     block in the SDK's preset container. */
-namespace vst3presets
+namespace ambrel::presets::vst3presets
 {
 /** The class ID that a .vstpreset names: the plug-in's VST3 component, in hex. */
 juce::String componentClassID();
@@ -20,4 +20,4 @@ juce::String fileNameFor (const presets::FactoryPreset&);
 /** Writes one .vstpreset per factory preset into folder, removing any other .vstpreset
     there (so a renamed preset leaves no stale file behind). */
 juce::Result writePresets (const juce::File& folder);
-} // namespace vst3presets
+} // namespace ambrel::presets::vst3presets

@@ -8,7 +8,7 @@
 #define AMBREL_COUNT_FLAC_FRAMES 0
 #endif
 
-namespace render
+namespace ambrel::render
 {
 namespace
 {
@@ -89,4 +89,4 @@ juce::int64 framesPresent (juce::AudioFormatReader& reader, SeekRecordingStream&
 
     return reader.lengthInSamples;
 }
-} // namespace render
+} // namespace ambrel::render

@@ -3,7 +3,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-namespace render
+namespace ambrel::render
 {
 /** Passes everything on to the stream it owns and remembers where the last seek went:
     the uncompressed readers seek to the start of the samples they read. */
@@ -37,4 +37,4 @@ private:
     and the readers would make up the rest as silence. Other formats are taken at their
     word. `stream` is the stream the reader reads from, `file` the file it reads. */
 juce::int64 framesPresent (juce::AudioFormatReader& reader, SeekRecordingStream& stream, const juce::File& file);
-} // namespace render
+} // namespace ambrel::render

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-namespace render
+namespace ambrel::render
 {
 namespace
 {
@@ -476,4 +476,4 @@ juce::Image drawLevelPlot (const LevelHistory& history, const juce::String& file
 
     return image;
 }
-} // namespace render
+} // namespace ambrel::render

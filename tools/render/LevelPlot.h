@@ -5,9 +5,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace render
+namespace ambrel::render
 {
 /** Draws input and output level over time and, in a panel below, the gain reduction.
     The title names the file; the subtitle gives the settings. */
 juce::Image drawLevelPlot (const LevelHistory& history, const juce::String& fileName, const juce::String& settings);
-} // namespace render
+} // namespace ambrel::render

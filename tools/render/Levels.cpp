@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace render
+namespace ambrel::render
 {
 float toDecibels (double linear) noexcept
 {
@@ -109,4 +109,4 @@ float LevelHistory::getAverageReductionDb() const noexcept
 
     return count > 0 ? (float) (sum / count) : 0.0f;
 }
-} // namespace render
+} // namespace ambrel::render

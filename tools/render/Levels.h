@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace render
+namespace ambrel::render
 {
 /** dBFS of a linear level; minus infinity for 0. */
 float toDecibels (double linear) noexcept;
@@ -62,4 +62,4 @@ struct LevelStatistics
     float peakDb() const noexcept;
     float rmsDb() const noexcept;
 };
-} // namespace render
+} // namespace ambrel::render

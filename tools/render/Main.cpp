@@ -80,11 +80,11 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
-    const auto parsed = render::parseOptions (arguments);
+    const auto parsed = ambrel::render::parseOptions (arguments);
 
     if (parsed.options.showHelp)
     {
-        std::fputs (render::usage().toRawUTF8(), stdout);
+        std::fputs (ambrel::render::usage().toRawUTF8(), stdout);
         return 0;
     }
 
@@ -99,7 +99,7 @@ int main (int argc, char* argv[])
 
     if (parsed.options.listPresets)
     {
-        std::fputs (render::formatPresetList().toRawUTF8(), stdout);
+        std::fputs (ambrel::render::formatPresetList().toRawUTF8(), stdout);
         return 0;
     }
 
@@ -110,11 +110,11 @@ int main (int argc, char* argv[])
     // cleans up after, instead of the signal ending it with a half-written file.
     std::signal (SIGXFSZ, SIG_IGN);
 
-    render::RenderResult result;
+    ambrel::render::RenderResult result;
     {
         ProgressBar bar (isatty (STDERR_FILENO) != 0);
-        result = render::renderFile (parsed.options, [&bar] (double fraction)
-                                     { return bar.update (fraction); });
+        result = ambrel::render::renderFile (parsed.options, [&bar] (double fraction)
+                                             { return bar.update (fraction); });
     }
 
     for (auto& note : result.notes)
@@ -126,6 +126,6 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    std::fputs (render::formatSummary (result.summary).toRawUTF8(), stdout);
+    std::fputs (ambrel::render::formatSummary (result.summary).toRawUTF8(), stdout);
     return 0;
 }

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace render
+namespace ambrel::render
 {
 namespace
 {
@@ -188,4 +188,4 @@ juce::String commitTogether (const std::vector<OutputFile*>& files)
 
     return {};
 }
-} // namespace render
+} // namespace ambrel::render

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace render
+namespace ambrel::render
 {
 /** True when both paths lead to the same file, however spelt: through symbolic links,
     hard links, "./" or "..". For a path that does not exist yet, its folder and name
@@ -86,4 +86,4 @@ public:
 private:
     juce::OutputStream& target;
 };
-} // namespace render
+} // namespace ambrel::render

@@ -6,7 +6,7 @@
 #include <Parameters.h>
 #include <Presets.h>
 
-namespace render
+namespace ambrel::render
 {
 namespace
 {
@@ -292,4 +292,4 @@ on any error nothing is left behind and the exit status is 2 for a mistake on
 the command line and 1 for any other failure.
 )";
 }
-} // namespace render
+} // namespace ambrel::render

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace render
+namespace ambrel::render
 {
 /** Sample format of the output file. */
 enum class SampleFormat
@@ -61,4 +61,4 @@ juce::String printable (const juce::String& text);
 
 /** The text that --help prints. */
 juce::String usage();
-} // namespace render
+} // namespace ambrel::render

@@ -5,7 +5,7 @@
 #include <Presets.h>
 #include <state/DecimalText.h>
 
-namespace render
+namespace ambrel::render
 {
 namespace
 {
@@ -18,7 +18,7 @@ namespace
 
         // A plain decimal, as the parameters show their values: an exponent on the command
         // line is more likely a typo than a way of writing a gain.
-        const auto shape = DecimalText::scan (number.getCharPointer());
+        const auto shape = state::DecimalText::scan (number.getCharPointer());
         return shape.hasDigits && ! shape.hasExponent && shape.end.isEmpty();
     }
 
@@ -137,4 +137,4 @@ juce::String applyPreset (TallowAudioProcessor& processor, const juce::String& n
 
     return {};
 }
-} // namespace render
+} // namespace ambrel::render

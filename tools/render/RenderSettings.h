@@ -5,7 +5,7 @@
 
 #include <PluginProcessor.h>
 
-namespace render
+namespace ambrel::render
 {
 /** Sets one parameter from its text form exactly as a host's text entry does. Returns an
     error for text that is not a value of that parameter; sets note when the value had
@@ -27,4 +27,4 @@ juce::String applyParameters (TallowAudioProcessor& processor, const RenderOptio
 
 /** Applies the factory preset of that name, or returns why it cannot. */
 juce::String applyPreset (TallowAudioProcessor& processor, const juce::String& name);
-} // namespace render
+} // namespace ambrel::render

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace render
+namespace ambrel::render
 {
 namespace
 {
@@ -425,4 +425,4 @@ RenderResult renderFile (const RenderOptions& options, const ProgressCallback& p
 
     return result;
 }
-} // namespace render
+} // namespace ambrel::render

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace render
+namespace ambrel::render
 {
 struct RenderResult
 {
@@ -30,4 +30,4 @@ using ProgressCallback = std::function<bool (double fraction)>;
     is written, or nothing is and the result carries the reason. */
 RenderResult renderFile (const RenderOptions& options, const ProgressCallback& progress = {});
 
-} // namespace render
+} // namespace ambrel::render

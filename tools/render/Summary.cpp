@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-namespace render
+namespace ambrel::render
 {
 double RenderSummary::realTimeFactor() const noexcept
 {
@@ -46,4 +46,4 @@ juce::String formatSummary (const RenderSummary& s)
 
     return out << "\n";
 }
-} // namespace render
+} // namespace ambrel::render

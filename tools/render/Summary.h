@@ -3,7 +3,7 @@
 
 #include "Levels.h"
 
-namespace render
+namespace ambrel::render
 {
 struct RenderSummary
 {
@@ -25,4 +25,4 @@ struct RenderSummary
 
 /** The summary that ambrel-render prints. */
 juce::String formatSummary (const RenderSummary& summary);
-} // namespace render
+} // namespace ambrel::render

@@ -7,10 +7,10 @@
 #error "compile this file with -mavx2 -mfma"
 #endif
 
-namespace LevelingPass::Kernels
+namespace ambrel::dsp::LevelingPass::Kernels
 {
 float levelAvx2 (float* left, float* right, int numSamples, State& state, const Settings& settings) noexcept
 {
     return runLevelingKernel<xsimd::fma3<xsimd::avx2>> (left, right, numSamples, state, settings);
 }
-} // namespace LevelingPass::Kernels
+} // namespace ambrel::dsp::LevelingPass::Kernels

@@ -7,10 +7,10 @@
 #error "compile this file with -mavx512f -mavx2 -mfma"
 #endif
 
-namespace LevelingPass::Kernels
+namespace ambrel::dsp::LevelingPass::Kernels
 {
 float levelAvx512 (float* left, float* right, int numSamples, State& state, const Settings& settings) noexcept
 {
     return runLevelingKernel<xsimd::avx512f> (left, right, numSamples, state, settings);
 }
-} // namespace LevelingPass::Kernels
+} // namespace ambrel::dsp::LevelingPass::Kernels

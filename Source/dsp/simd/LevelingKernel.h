@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace LevelingPass
+namespace ambrel::dsp::LevelingPass
 {
 namespace
 {
@@ -560,4 +560,4 @@ namespace
         return Kernel<Arch> (left, right, numSamples, state, settings).run();
     }
 } // namespace
-} // namespace LevelingPass
+} // namespace ambrel::dsp::LevelingPass

@@ -3,7 +3,7 @@
 
 #include "../LevelingPass.h"
 
-namespace LevelingPass::Kernels
+namespace ambrel::dsp::LevelingPass::Kernels
 {
 float levelSse2 (float* left, float* right, int numSamples, State& state, const Settings& settings) noexcept;
 float levelSse41 (float* left, float* right, int numSamples, State& state, const Settings& settings) noexcept;
@@ -12,4 +12,4 @@ float levelAvx512 (float* left, float* right, int numSamples, State& state, cons
 
 /** For the instruction set the whole build targets (NEON on ARM, or any other). */
 float levelNative (float* left, float* right, int numSamples, State& state, const Settings& settings) noexcept;
-} // namespace LevelingPass::Kernels
+} // namespace ambrel::dsp::LevelingPass::Kernels

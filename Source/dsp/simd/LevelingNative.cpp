@@ -3,10 +3,10 @@
 #include "LevelingKernel.h"
 #include "LevelingKernels.h"
 
-namespace LevelingPass::Kernels
+namespace ambrel::dsp::LevelingPass::Kernels
 {
 float levelNative (float* left, float* right, int numSamples, State& state, const Settings& settings) noexcept
 {
     return runLevelingKernel<xsimd::default_arch> (left, right, numSamples, state, settings);
 }
-} // namespace LevelingPass::Kernels
+} // namespace ambrel::dsp::LevelingPass::Kernels

@@ -7,10 +7,10 @@
 #error "compile this file with the build's baseline flags"
 #endif
 
-namespace LevelingPass::Kernels
+namespace ambrel::dsp::LevelingPass::Kernels
 {
 float levelSse2 (float* left, float* right, int numSamples, State& state, const Settings& settings) noexcept
 {
     return runLevelingKernel<xsimd::sse2> (left, right, numSamples, state, settings);
 }
-} // namespace LevelingPass::Kernels
+} // namespace ambrel::dsp::LevelingPass::Kernels

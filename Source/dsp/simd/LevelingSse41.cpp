@@ -6,10 +6,10 @@
 #error "compile this file with -msse4.1"
 #endif
 
-namespace LevelingPass::Kernels
+namespace ambrel::dsp::LevelingPass::Kernels
 {
 float levelSse41 (float* left, float* right, int numSamples, State& state, const Settings& settings) noexcept
 {
     return runLevelingKernel<xsimd::sse4_1> (left, right, numSamples, state, settings);
 }
-} // namespace LevelingPass::Kernels
+} // namespace ambrel::dsp::LevelingPass::Kernels
