@@ -113,7 +113,11 @@ namespace
     // them: 4 + 1 + 4 = 9 either way (without fused operations, as in the SSE builds,
     // 3 + 3 + 1 + 3 + 3 = 13), and the meter is folded in after the stretch from the stored
     // reductions. The detector's 9 cycles are as long; they stay as the reference rounds
-    // them, since its state must agree bit for bit. Everything that does not feed a
+    // them, since its state must agree bit for bit. In stereo the two detectors run in the
+    // two lanes of one SSE vector: the same 9 cycles with half the operations, which
+    // leaves more of the processor's units to the cells and the vector math beside them
+    // (the chains do not set the whole time: a stereo block here still takes about twice
+    // their 9 cycles per sample). Everything that does not feed a
     // recursion (levels in dB, the curve, the gains, the meter) is done a vector at a time
     // outside the serial loop, where the profile then put the rest of the time.
     template <class Arch>
@@ -126,8 +130,10 @@ namespace
         // Samples per stretch: the detector of the next stretch runs interleaved with the
         // gain cells of this one, so the two serial chains overlap in the processor. Short
         // stretches let the processor start each stretch's vector math while the cells'
-        // chain of the one before is still running (32 was faster than 16 or 64 here).
-        static constexpr int stretch = 32;
+        // chain of the one before is still running; long ones pay the stretch's own costs
+        // (its loops' ends, the choice of cell mode) less often. 64 was faster than 16 or
+        // 32 once the stereo side-chains shared a vector (32 had beaten 16 and 64 before).
+        static constexpr int stretch = 64;
         static_assert (stretch % width == 0, "stretches hold whole vectors");
 
         Kernel (float* leftIn, float* rightIn, int n, State& st, const Settings& settings) noexcept
