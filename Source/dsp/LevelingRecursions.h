@@ -58,8 +58,12 @@ namespace
     //==============================================================================
     /** One sample of a channel's side-chain: the emphasis low-pass and the mean square of
         the emphasised signal. Both the reference and the fast form run exactly this, so
-        their detector states agree bit for bit. Returns the new mean square. */
-    inline float detectorStep (float& lowpass, float& power, float input, float lowpassCoefficient, float emphasis, float averaging) noexcept
+        their detector states agree bit for bit. Returns the new mean square.
+
+        A template so that the fast form can run both channels' side-chains at once, one in
+        each lane of a small vector: every operation rounds lane by lane as on a float. */
+    template <class T>
+    inline T detectorStep (T& lowpass, T& power, T input, T lowpassCoefficient, T emphasis, T averaging) noexcept
     {
         lowpass = lowpass + (input - lowpass) * lowpassCoefficient;
         const auto sideChain = input + (input - lowpass) * emphasis;

@@ -113,7 +113,11 @@ namespace
     // them: 4 + 1 + 4 = 9 either way (without fused operations, as in the SSE builds,
     // 3 + 3 + 1 + 3 + 3 = 13), and the meter is folded in after the stretch from the stored
     // reductions. The detector's 9 cycles are as long; they stay as the reference rounds
-    // them, since its state must agree bit for bit. Everything that does not feed a
+    // them, since its state must agree bit for bit. In stereo the two detectors run in the
+    // two lanes of one SSE vector: the same 9 cycles with half the operations, which
+    // leaves more of the processor's units to the cells and the vector math beside them
+    // (the chains do not set the whole time: a stereo block here still takes about twice
+    // their 9 cycles per sample). Everything that does not feed a
     // recursion (levels in dB, the curve, the gains, the meter) is done a vector at a time
     // outside the serial loop, where the profile then put the rest of the time.
     template <class Arch>
@@ -126,8 +130,10 @@ namespace
         // Samples per stretch: the detector of the next stretch runs interleaved with the
         // gain cells of this one, so the two serial chains overlap in the processor. Short
         // stretches let the processor start each stretch's vector math while the cells'
-        // chain of the one before is still running (32 was faster than 16 or 64 here).
-        static constexpr int stretch = 32;
+        // chain of the one before is still running; long ones pay the stretch's own costs
+        // (its loops' ends, the choice of cell mode) less often. 64 was faster than 16 or
+        // 32 once the stereo side-chains shared a vector (32 had beaten 16 and 64 before).
+        static constexpr int stretch = 64;
         static_assert (stretch % width == 0, "stretches hold whole vectors");
 
         Kernel (float* leftIn, float* rightIn, int n, State& st, const Settings& settings) noexcept
@@ -382,8 +388,26 @@ namespace
                 }
             };
 
+#if XSIMD_WITH_SSE2
+            // Stereo, both side-chains run in the two lanes of one SSE vector: half the
+            // operations of two scalar chains, and the same chain length.
+            using Pair = xsimd::batch<float, xsimd::sse2>;
+            Pair lowpassPair (_mm_setr_ps (detector0.lowpass, detector1.lowpass, 0.0f, 0.0f));
+            Pair powerPair (_mm_setr_ps (detector0.power, detector1.power, 0.0f, 0.0f));
+            const Pair lowpassCoefficient (k.lowpassCoefficient), emphasis (k.emphasis), averaging (k.averaging);
+#endif
+
             auto detect = [&] (int j)
             {
+#if XSIMD_WITH_SSE2
+                if constexpr (stereo)
+                {
+                    const auto both = detectorStep (lowpassPair, powerPair, Pair (_mm_setr_ps (inL[j], inR[j], 0.0f, 0.0f)), lowpassCoefficient, emphasis, averaging);
+                    power0[j] = _mm_cvtss_f32 (both);
+                    power1[j] = _mm_cvtss_f32 (_mm_shuffle_ps (both, both, 1));
+                    return;
+                }
+#endif
                 power0[j] = detector0.step (inL[j], k);
 
                 if constexpr (stereo)
@@ -407,6 +431,17 @@ namespace
 
             for (; j < nextLength; ++j)
                 detect (j);
+
+#if XSIMD_WITH_SSE2
+            if constexpr (stereo)
+            {
+                alignas (16) float lanes[2][4];
+                lowpassPair.store_aligned (lanes[0]);
+                powerPair.store_aligned (lanes[1]);
+                detector0 = { lanes[0][0], lanes[1][0] };
+                detector1 = { lanes[0][1], lanes[1][1] };
+            }
+#endif
 
             detector[0] = detector0;
             detector[1] = detector1;
@@ -437,13 +472,33 @@ namespace
         }
 
         //==============================================================================
+        /** 10^(-r/20) while r < 100 dB, else exactly 0; exactly 1 when the cell is at 0.
+
+            Taken as 2^y with y = -r log2(10) / 20: the whole power of two goes into the
+            float's exponent bits and the rest, within half an octave, comes from Cephes'
+            exp2f polynomial (a relative error near 2e-7). Fewer operations than a general
+            exp10, and a multiplication where the division by 20 was. */
         static Vec gainFor (Vec reductionDb) noexcept
         {
-            // 10^(-r/20) while r < 100 dB, else exactly 0; exactly 1 when the cell is at 0.
+            using Int = xsimd::batch<int32_t, Arch>;
+
             if (xsimd::all (reductionDb == Vec (0.0f)))
                 return Vec (1.0f);
 
-            const auto gain = xsimd::exp10 (-reductionDb / Vec (20.0f));
+            // Reductions are never negative and the gain is 0 from 100 dB on; the clamp keeps
+            // the exponent bits valid whatever arrives (a NaN is chosen away below).
+            constexpr auto octavesPerDb = (float) (-3.321928094887362 / 20.0);
+            const auto y = xsimd::min (xsimd::max (reductionDb * Vec (octavesPerDb), Vec (-120.0f)), Vec (120.0f));
+            const auto whole = xsimd::nearbyint (y);
+            const auto f = y - whole;
+
+            auto p = Vec (1.535336188319500e-4f);
+
+            for (auto c : { 1.339887440266574e-3f, 9.618437357674640e-3f, 5.550332471162809e-2f, 2.402264791363012e-1f, 6.931472028550421e-1f })
+                p = xsimd::fma (p, f, Vec (c));
+
+            const auto power = xsimd::bitwise_cast<Vec> ((xsimd::to_int (whole) + Int (127)) << 23);
+            const auto gain = xsimd::fma (p, f, Vec (1.0f)) * power;
             return xsimd::select (reductionDb < Vec (-DspMath::silenceDb), gain, Vec (0.0f));
         }
 
