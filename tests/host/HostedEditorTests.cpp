@@ -14,10 +14,12 @@
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace ambrel;
@@ -117,20 +119,26 @@ private:
     Display* display;
 };
 
-/** A host's plug-in window: the host's editor component on the desktop. Closing it hides
-    the editor and lets the messages already posted for it run before deleting it: JUCE's
-    XEmbedComponent, which holds an LV2 editor's window, answers the window's ConfigureNotify
-    with a MessageManager::callAsync that captures `this`, and that message would otherwise
-    run after the component is gone. */
+/** A host's plug-in window: the host's editor component on the desktop.
+
+    JUCE's XEmbedComponent, which holds an LV2 editor's window, answers each ConfigureNotify
+    of the window it embeds with a MessageManager::callAsync that captures `this`; such a
+    message still queued when the editor is deleted runs on a deleted component. The plug-in
+    reconfigures its window from its own thread whenever it likes, so no wait is ever long
+    enough. Closing therefore first detaches every embedded window, after which no new
+    message can be posted, and then runs the queue up to a message of its own, which comes
+    after every message posted before it. */
 struct HostWindow
 {
     explicit HostWindow (juce::AudioPluginInstance& plugin)
         : editor (plugin.createEditorIfNeeded())
     {
+        // Visible before it reaches the desktop, as in a host's window: JUCE's LV2 editor
+        // puts its view into itself only when it is showing at that moment.
         if (editor != nullptr)
         {
-            editor->addToDesktop (0);
             editor->setVisible (true);
+            editor->addToDesktop (0);
         }
     }
 
@@ -139,8 +147,28 @@ struct HostWindow
         if (editor == nullptr)
             return;
 
+        detachEmbeddedWindows (*editor);
         editor->setVisible (false);
-        test::pumpMessages (50);
+        runMessagesPostedSoFar();
+    }
+
+    static void detachEmbeddedWindows (juce::Component& component)
+    {
+        if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (&component))
+            embedding->removeClient();
+
+        for (auto* child : component.getChildren())
+            detachEmbeddedWindows (*child);
+    }
+
+    static void runMessagesPostedSoFar()
+    {
+        auto reached = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([reached]
+                                         { reached->store (true); });
+
+        while (! reached->load())
+            test::pumpMessages (10);
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
