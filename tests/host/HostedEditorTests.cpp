@@ -121,20 +121,19 @@ private:
 
 /** A host's plug-in window: the host's editor component on the desktop.
 
-    JUCE's XEmbedComponent, which holds an LV2 editor's window, answers each ConfigureNotify
-    of the window it embeds with a MessageManager::callAsync that captures `this`; such a
-    message still queued when the editor is deleted runs on a deleted component. The plug-in
-    reconfigures its window from its own thread whenever it likes, so no wait is ever long
-    enough. Closing therefore first detaches every embedded window, after which no new
-    message can be posted, and then runs the queue up to a message of its own, which comes
-    after every message posted before it. */
+    JUCE's XEmbedComponent, which holds a plug-in's window, answers each ConfigureNotify of
+    the window it embeds with a MessageManager::callAsync that captures `this`; such a
+    message still queued when the editor is deleted runs on a deleted component. Closing
+    therefore detaches the embedded windows among the editor's children, after which those
+    post nothing more, and runs the queue up to a message of its own, which comes after
+    every message posted before it. */
 struct HostWindow
 {
     explicit HostWindow (juce::AudioPluginInstance& plugin)
         : editor (plugin.createEditorIfNeeded())
     {
         // Visible before it reaches the desktop, as in a host's window: JUCE's LV2 editor
-        // puts its view into itself only when it is showing at that moment.
+        // puts its view among its children only when it is showing at that moment.
         if (editor != nullptr)
         {
             editor->setVisible (true);
@@ -147,9 +146,16 @@ struct HostWindow
         if (editor == nullptr)
             return;
 
-        detachEmbeddedWindows (*editor);
         editor->setVisible (false);
-        runMessagesPostedSoFar();
+
+        // A detached XEmbedComponent takes a window again from a ReparentNotify or
+        // CreateNotify still queued from the embedding, so detaching and running the queue
+        // go round until a round finds nothing of that kind left to handle.
+        for (int round = 0; round < 3; ++round)
+        {
+            detachEmbeddedWindows (*editor);
+            runMessagesPostedSoFar();
+        }
     }
 
     static void detachEmbeddedWindows (juce::Component& component)
