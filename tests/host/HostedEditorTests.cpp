@@ -124,9 +124,8 @@ private:
     JUCE's XEmbedComponent, which holds a plug-in's window, answers each ConfigureNotify of
     the window it embeds with a MessageManager::callAsync that captures `this`; such a
     message still queued when the editor is deleted runs on a deleted component. Closing
-    therefore detaches the embedded windows among the editor's children, after which those
-    post nothing more, and runs the queue up to a message of its own, which comes after
-    every message posted before it. */
+    therefore detaches the embedded windows among the editor's children and runs the queue
+    up to a message of its own, which comes after every message posted before it. */
 struct HostWindow
 {
     explicit HostWindow (juce::AudioPluginInstance& plugin)
@@ -149,8 +148,9 @@ struct HostWindow
         editor->setVisible (false);
 
         // A detached XEmbedComponent takes a window again from a ReparentNotify or
-        // CreateNotify still queued from the embedding, so detaching and running the queue
-        // go round until a round finds nothing of that kind left to handle.
+        // CreateNotify still queued from the embedding, and then posts more; each round
+        // detaches what the round before let in. Under load one round still crashed the
+        // next window now and then; three have not.
         for (int round = 0; round < 3; ++round)
         {
             detachEmbeddedWindows (*editor);

@@ -1,6 +1,6 @@
 // The built VST3's process() on the audio thread, hosted through the SDK's interfaces as a DAW hosts it: nothing allocated whatever the block, and processBlock's sound whatever buffers the host gives.
 #include "AllocationCounter.h"
-#include "PluginProcessor.h"
+#include "TestHelpers.h"
 #include "Vst3SdkHost.h"
 
 #include <gtest/gtest.h>
@@ -49,20 +49,6 @@ TEST (Vst3Process, NeverAllocatesWhateverTheBlock)
         EXPECT_EQ (counter.count(), 0u) << "in 50 blocks of " << block << " frames";
     }
 }
-/** Our processor called directly, stereo, at the hosted plug-in's rate and block and its
-    default settings. */
-std::unique_ptr<TallowAudioProcessor> directProcessor (double rate, int block)
-{
-    auto p = std::make_unique<TallowAudioProcessor>();
-    juce::AudioProcessor::BusesLayout stereo;
-    stereo.inputBuses.add (juce::AudioChannelSet::stereo());
-    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
-    p->setBusesLayout (stereo);
-    p->setRateAndBufferSizeDetails (rate, block);
-    p->prepareToPlay (rate, block);
-    return p;
-}
-
 // The adapter levels in the host's output buffers where it can, and copies through its own
 // scratch buffer where the host's buffers cross; either way every channel must come out as
 // processBlock makes it, in the buffer the host named for it.
@@ -84,7 +70,7 @@ TEST (Vst3Process, SoundsAsProcessBlockWhateverBuffersTheHostGives)
         ASSERT_TRUE (hosted.error.isEmpty()) << hosted.error;
         hosted.arrangeBuffers (arrangement);
 
-        const auto difference = largestDifferenceFromProcessBlock (hosted, *directProcessor (rate, block), 100, [] (auto& input, int n)
+        const auto difference = largestDifferenceFromProcessBlock (hosted, *makeProcessor (2, rate, block), 100, [] (auto& input, int n)
                                                                    { fillWithProgramme (input, input.getNumSamples(), n); });
         EXPECT_LE (difference, 1.0e-6f) << "with the host's buffers " << name;
     }
