@@ -15,32 +15,12 @@
 # unchecked adapter. tests/vst3 proves the audio thread allocates nothing and that the output
 # is processBlock's whatever buffers the host gives; bench/Vst3Bench.cpp measures the cost.
 
+include (cmake/JucePatch.cmake)
+
 set (ambrel_vst3_common "juce_audio_processors/format_types/juce_VST3Common.h")
-set (ambrel_vst3_common_sha256 "bd22209c331dda6a1bc7eab610a440a581bf24058db16fab9312563893bb80ac")
-get_target_property (ambrel_juce_modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
-file (SHA256 "${ambrel_juce_modules}/${ambrel_vst3_common}" ambrel_found)
-
-if (NOT ambrel_found STREQUAL ambrel_vst3_common_sha256)
-    message (FATAL_ERROR "JUCE's ${ambrel_vst3_common} is not the one cmake/Vst3AdapterPatch.cmake was "
-                         "written for (Debian's juce-modules-source 7.0.5):\n  found SHA-256 ${ambrel_found}\n"
-                         "  expected ${ambrel_vst3_common_sha256}\nCheck whether this JUCE still copies the channel "
-                         "mapping in setUpInputChannels, then update or drop the patch.")
-endif()
-
-# Replaces `anchor` in `text` by `replacement`, and stops if the anchor is not there once.
-function (ambrel_patch_text text_var anchor replacement)
-    string (FIND "${${text_var}}" "${anchor}" first)
-    string (FIND "${${text_var}}" "${anchor}" last REVERSE)
-
-    if (first EQUAL -1 OR NOT first EQUAL last)
-        message (FATAL_ERROR "cmake/Vst3AdapterPatch.cmake: the text to patch is not in ${ambrel_vst3_common} once:\n${anchor}")
-    endif()
-
-    string (REPLACE "${anchor}" "${replacement}" patched "${${text_var}}")
-    set (${text_var} "${patched}" PARENT_SCOPE)
-endfunction()
-
-file (READ "${ambrel_juce_modules}/${ambrel_vst3_common}" ambrel_patched)
+ambrel_read_juce_file ("${ambrel_vst3_common}" "bd22209c331dda6a1bc7eab610a440a581bf24058db16fab9312563893bb80ac"
+                       "Check whether this JUCE still copies the channel mapping in setUpInputChannels, then update or drop the patch."
+                       ambrel_patched)
 
 ambrel_patch_text (ambrel_patched "const auto mapping = map[busIndex];"
                    "const auto& mapping = map[busIndex]; // patched: no copy per block")
@@ -168,17 +148,7 @@ ambrel_patch_text (ambrel_patched [=[
     JUCE_DECLARE_NON_COPYABLE (ClientRemappedBuffer)
 ]=])
 
-# Written only when it changes, so that reconfiguring rebuilds nothing.
-set (ambrel_patched_root "${CMAKE_BINARY_DIR}/juce-patched")
-set (ambrel_patched_file "${ambrel_patched_root}/${ambrel_vst3_common}")
-
-if (EXISTS "${ambrel_patched_file}")
-    file (READ "${ambrel_patched_file}" ambrel_existing)
-endif()
-
-if (NOT "${ambrel_existing}" STREQUAL "${ambrel_patched}")
-    file (WRITE "${ambrel_patched_file}" "${ambrel_patched}")
-endif()
+ambrel_write_patched_juce_file ("${ambrel_vst3_common}" "${ambrel_patched}" ambrel_patched_file)
 
 # The adapter includes the header as <juce_audio_processors/format_types/...>, so a folder
 # searched before JUCE's modules supplies the copy. Only the VST3 target sees it.

@@ -134,8 +134,10 @@ juce::StringArray Environment::variables() const
         "XDG_CONFIG_HOME=" + root.getChildFile ("config").getFullPathName(),
         "XDG_CACHE_HOME=" + root.getChildFile ("cache").getFullPathName(),
         "XDG_DATA_HOME=" + root.getChildFile ("data").getFullPathName(),
-        // Ardour's VST3 search looks in ~/.vst3, which is here.
+        // Ardour's VST3 search looks in ~/.vst3, which is here, and in VST3_PATH, which
+        // replaces its system folders (where an installed copy of the plug-in would be).
         "HOME=" + home().getFullPathName(),
+        "VST3_PATH=" + home().getChildFile (".vst3").getFullPathName(),
         "LV2_PATH=" + lv2Folder().getFullPathName(),
     };
 }

@@ -119,13 +119,10 @@ private:
     Display* display;
 };
 
-/** A host's plug-in window: the host's editor component on the desktop.
-
-    JUCE's XEmbedComponent, which holds a plug-in's window, answers each ConfigureNotify of
-    the window it embeds with a MessageManager::callAsync that captures `this`; such a
-    message still queued when the editor is deleted runs on a deleted component. Closing
-    therefore detaches the embedded windows among the editor's children and runs the queue
-    up to a message of its own, which comes after every message posted before it. */
+/** A host's plug-in window: the host's editor component on the desktop, closed by deleting
+    it. The test host's XEmbedComponent, which holds the plug-in's window, is JUCE's with
+    its resize message made safe to outlive it (cmake/XEmbedPatch.cmake), so closing needs
+    no draining of the message queue first. */
 struct HostWindow
 {
     explicit HostWindow (juce::AudioPluginInstance& plugin)
@@ -138,43 +135,6 @@ struct HostWindow
             editor->setVisible (true);
             editor->addToDesktop (0);
         }
-    }
-
-    ~HostWindow()
-    {
-        if (editor == nullptr)
-            return;
-
-        editor->setVisible (false);
-
-        // A detached XEmbedComponent takes a window again from a ReparentNotify or
-        // CreateNotify still queued from the embedding, and then posts more; each round
-        // detaches what the round before let in. Under load one round still crashed the
-        // next window now and then; three have not.
-        for (int round = 0; round < 3; ++round)
-        {
-            detachEmbeddedWindows (*editor);
-            runMessagesPostedSoFar();
-        }
-    }
-
-    static void detachEmbeddedWindows (juce::Component& component)
-    {
-        if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (&component))
-            embedding->removeClient();
-
-        for (auto* child : component.getChildren())
-            detachEmbeddedWindows (*child);
-    }
-
-    static void runMessagesPostedSoFar()
-    {
-        auto reached = std::make_shared<std::atomic<bool>> (false);
-        juce::MessageManager::callAsync ([reached]
-                                         { reached->store (true); });
-
-        while (! reached->load())
-            test::pumpMessages (10);
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -230,6 +190,38 @@ TEST_P (HostedEditor, OpensAndClosesWhileAnotherThreadPlaysAndLoadsStates)
 std::string formatLabel (const ::testing::TestParamInfo<Format>& info)
 {
     return test::formatName (info.param).toStdString();
+}
+
+// The X server reports a move or resize of an embedded window whenever it happens, so a host
+// can close the window holding it with the report's message still queued: the message must
+// then do nothing. Under AddressSanitizer JUCE's own XEmbedComponent fails this with a
+// use after free.
+TEST (EmbeddedWindow, ResizeMessageStillQueuedWhenTheComponentGoesDoesNothing)
+{
+    WindowManagerAtoms atoms;
+    ASSERT_TRUE (atoms.hasDisplay()) << "no X display: run this under xvfb-run";
+
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    const auto client = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 120, 80, 0, 0, 0);
+    XSync (display, False);
+
+    auto embedding = std::make_unique<juce::XEmbedComponent> ((unsigned long) client, true, false);
+
+    XEvent resized {};
+    resized.xconfigure.type = ConfigureNotify;
+    resized.xconfigure.display = display;
+    resized.xconfigure.event = client; // the window it was selected on, which XAnyEvent names
+    resized.xconfigure.window = client;
+    resized.xconfigure.width = 200;
+    resized.xconfigure.height = 100;
+    EXPECT_TRUE (juce::juce_handleXEmbedEvent (nullptr, &resized)) << "the embedding did not take the resize report";
+
+    embedding.reset();
+    test::pumpMessages (50);
+
+    XDestroyWindow (display, client);
+    XCloseDisplay (display);
 }
 
 INSTANTIATE_TEST_SUITE_P (Hosts, HostedEditor, ::testing::Values (Format::vst3, Format::lv2), formatLabel);
