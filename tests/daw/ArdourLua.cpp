@@ -64,6 +64,12 @@ namespace
         return true;
     }
 
+    bool holdsOnly (const juce::File& folder, const juce::File& entry)
+    {
+        const auto entries = folder.findChildFiles (juce::File::findFilesAndDirectories, false);
+        return entries.size() == 1 && entries.getFirst() == entry;
+    }
+
     int runWithEnvironment (const juce::StringArray& variables, const juce::StringArray& command, int timeoutMilliseconds, juce::String& output, bool& finished)
     {
         juce::StringArray arguments { "/usr/bin/env" };
@@ -134,11 +140,11 @@ juce::StringArray Environment::variables() const
         "XDG_CONFIG_HOME=" + root.getChildFile ("config").getFullPathName(),
         "XDG_CACHE_HOME=" + root.getChildFile ("cache").getFullPathName(),
         "XDG_DATA_HOME=" + root.getChildFile ("data").getFullPathName(),
-        // Ardour's VST3 search looks in ~/.vst3, which is here, and in VST3_PATH, which
-        // replaces its system folders (where an installed copy of the plug-in would be).
+        // VST3_PATH replaces Ardour's VST3 folders, ~/.vst3 and the system's (where an
+        // installed copy of the plug-in would be).
         "HOME=" + home().getFullPathName(),
-        "VST3_PATH=" + home().getChildFile (".vst3").getFullPathName(),
-        "LV2_PATH=" + lv2Folder().getFullPathName(),
+        "VST3_PATH=" + vst3Path,
+        "LV2_PATH=" + lv2Path,
     };
 }
 
@@ -158,6 +164,12 @@ bool Environment::addLv2Bundle (const juce::File& bundle, juce::String& error)
             return false;
     }
 
+    if (holdsOnly (bundle.getParentDirectory(), bundle))
+    {
+        lv2Path = lv2Folder().getFullPathName() + ":" + bundle.getParentDirectory().getFullPathName();
+        return true;
+    }
+
     return link (bundle, lv2Folder().getChildFile (bundle.getFileName()), error);
 }
 
@@ -169,22 +181,29 @@ bool Environment::addVst3Bundle (const juce::File& bundle, juce::String& error)
         return false;
     }
 
-    const auto linked = home().getChildFile (".vst3").getChildFile (bundle.getFileName());
+    auto found = home().getChildFile (".vst3").getChildFile (bundle.getFileName());
 
-    if (! link (bundle, linked, error))
+    if (holdsOnly (bundle.getParentDirectory(), bundle))
+    {
+        found = bundle;
+        vst3Path = bundle.getParentDirectory().getFullPathName();
+    }
+    else if (! link (bundle, found, error))
+    {
         return false;
+    }
 
-    // The cache is keyed by the path Ardour will find the bundle at: the link's.
+    // The cache is keyed by the path Ardour will find the bundle at.
     auto variablesForScanner = variables();
     variablesForScanner.add (juce::String ("LD_LIBRARY_PATH=") + ardourLibraries);
 
     juce::String output;
     bool finished = false;
-    const auto exitCode = runWithEnvironment (variablesForScanner, { vst3Scanner().getFullPathName(), "-f", linked.getFullPathName() }, 60000, output, finished);
+    const auto exitCode = runWithEnvironment (variablesForScanner, { vst3Scanner().getFullPathName(), "-f", found.getFullPathName() }, 60000, output, finished);
 
     if (! finished || exitCode != 0)
     {
-        error = "ardour-vst3-scanner failed on " + linked.getFullPathName() + ":\n" + output;
+        error = "ardour-vst3-scanner failed on " + found.getFullPathName() + ":\n" + output;
         return false;
     }
 

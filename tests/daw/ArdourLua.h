@@ -36,6 +36,12 @@ public:
 private:
     juce::File lv2Folder() const { return root.getChildFile ("lv2"); }
     juce::File home() const { return root.getChildFile ("home"); }
+
+    // Ardour's search paths: the bundles' own folders when they hold nothing else (a
+    // build's), so that Ardour loads the binaries by their real paths; otherwise folders
+    // here holding links to them.
+    juce::String lv2Path = lv2Folder().getFullPathName();
+    juce::String vst3Path = home().getChildFile (".vst3").getFullPathName();
 };
 
 /** What one script run left: its exit, its output and the "AMBREL key value" lines in it. */

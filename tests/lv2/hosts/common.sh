@@ -3,7 +3,8 @@
 #   hosts_init "$@"      takes BUNDLE-DIR and AMBREL-RENDER (which scripts that render
 #                        nothing may leave out) from the arguments, makes a
 #                        temporary folder ($work) removed on exit, points LV2_PATH at a folder
-#                        holding only a link to the bundle (so no installed copy can stand in)
+#                        holding only the bundle or a link to it (so no installed copy can
+#                        stand in)
 #                        and HOME at a folder of its own (so nothing of the user's is read)
 #   need TOOL...         exits with 77 (the tests' SKIP_RETURN_CODE) when a tool is missing
 #   make_input FILE      writes the test signal: 2 s of 48 kHz stereo 32-bit float, a tone
@@ -71,9 +72,16 @@ hosts_init() {
     work="$(mktemp -d "${TMPDIR:-/tmp}/ambrel-hosts.XXXXXX")"
     trap run_exit_commands EXIT
     trap 'exit 130' INT TERM
-    mkdir -p "$work/lv2" "$work/home"
-    ln -s "$(cd "$bundle" && pwd)" "$work/lv2/Marrow Ambrel.lv2"
-    export LV2_PATH="$work/lv2"
+    mkdir -p "$work/home"
+    # The bundle's own folder when it holds nothing else (a build's), so that the hosts load
+    # the binary by its real path; otherwise a folder holding only a link to it.
+    if [ "$(ls -A "$(dirname "$bundle")")" = "$(basename "$bundle")" ]; then
+        export LV2_PATH="$(cd "$(dirname "$bundle")" && pwd)"
+    else
+        mkdir -p "$work/lv2"
+        ln -s "$(cd "$bundle" && pwd)" "$work/lv2/Marrow Ambrel.lv2"
+        export LV2_PATH="$work/lv2"
+    fi
     export HOME="$work/home"
     unset XDG_CONFIG_HOME XDG_DATA_HOME
 }
