@@ -19,6 +19,12 @@ asan_build=build/asan
 configure_asan_build()
 {
     configure_sanitized_build "$asan_build" address,undefined -DAMBREL_BUILD_FUZZERS=ON
+    configure_asan_options
+}
+
+# The options the AddressSanitizer build's programs run with.
+configure_asan_options()
+{
     local suppressions="$PWD/tests/sanitizers"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1"
     export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
