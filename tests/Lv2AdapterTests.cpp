@@ -2,6 +2,7 @@
 #include "AllocationCounter.h"
 #include "Lv2AdapterHost.h"
 #include "TestHelpers.h"
+#include "lv2/Lv2RunPieces.h"
 
 #include <limits>
 
@@ -129,6 +130,66 @@ TEST (Lv2Run, NeverAllocatesWhateverThePortsAndBlocksDo)
 
     EXPECT_EQ (counter.count(), 0u);
 }
+
+//==============================================================================
+struct RunPiecesCase
+{
+    uint32_t numSamples, maximumLength;
+};
+
+// Runs near 2^32 frames, where a sum of offset and piece length no longer fits in 32 bits,
+// and ordinary ones. A host may pass any uint32_t.
+const RunPiecesCase runPiecesCases[] {
+    { 0xFFFFFFFFu, 65536 },
+    { 0xFFFF0000u, 65536 },
+    { 0xFFFF0001u, 65536 },
+    { 0xFFFFFFFFu, 4096 },
+    { 0xFFFFFFFFu, 0x80000000u },
+    { 0xFFFFFFFFu, 0xFFFFFFFFu },
+    { 0xFFFFFFFEu, 0xFFFFFFFFu },
+    { 4096, 512 },
+    { 17, 512 },
+    { 0, 512 },
+    { 5, 0 }, // no maximum at all is taken as pieces of one frame
+};
+
+class RunPiecesWalk : public ::testing::TestWithParam<RunPiecesCase>
+{
+};
+
+TEST_P (RunPiecesWalk, CoversTheRunInOrderAndEnds)
+{
+    const auto& c = GetParam();
+    const auto maximumLength = std::max<uint64_t> (c.maximumLength, 1);
+    const auto expectedPieces = (c.numSamples + maximumLength - 1) / maximumLength;
+
+    lv2::RunPieces pieces (c.numSamples, c.maximumLength);
+    uint64_t covered = 0, count = 0;
+
+    // A walk that started over would never end: it is stopped one piece past the last.
+    while (const auto piece = pieces.next())
+    {
+        if (++count > expectedPieces)
+        {
+            ADD_FAILURE() << "piece " << count << " of " << expectedPieces << " at offset " << piece->offset;
+            break;
+        }
+
+        if (piece->offset != covered || piece->length == 0 || piece->length > maximumLength)
+        {
+            ADD_FAILURE() << "piece " << count << " is " << piece->length << " frames at " << piece->offset << ", after " << covered << " frames";
+            break;
+        }
+
+        covered += piece->length;
+    }
+
+    EXPECT_EQ (count, expectedPieces);
+    EXPECT_EQ (covered, c.numSamples);
+}
+
+INSTANTIATE_TEST_SUITE_P (Lv2Run, RunPiecesWalk, ::testing::ValuesIn (runPiecesCases), [] (const auto& caseInfo)
+                          { return "Run" + std::to_string (caseInfo.param.numSamples) + "InPiecesOf" + std::to_string (caseInfo.param.maximumLength); });
 
 TEST (Lv2Run, ARunLongerThanAnnouncedSoundsAsOneOfTheAnnouncedLength)
 {

@@ -1,5 +1,6 @@
 // The LV2 instance: ports read at each run, the reset on activation, the audio in pieces, the state as text.
 #include "Lv2Plugin.h"
+#include "Lv2RunPieces.h"
 
 #include "../state/StateText.h"
 
@@ -98,8 +99,8 @@ void Plugin::run (uint32_t numSamples) noexcept
 
     processor->setNonRealtime (freeWheeling != nullptr && *freeWheeling > 0.5f);
 
-    for (uint32_t offset = 0; offset < numSamples; offset += (uint32_t) maximumBlock)
-        processPiece (offset, (int) juce::jmin<uint32_t> ((uint32_t) maximumBlock, numSamples - offset));
+    for (RunPieces pieces (numSamples, (uint32_t) maximumBlock); const auto piece = pieces.next();)
+        processPiece (piece->offset, (int) piece->length);
 
     if (latency != nullptr)
         *latency = (float) processor->getLatencySamples();
