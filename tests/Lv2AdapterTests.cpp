@@ -58,6 +58,42 @@ TEST_P (PortValue, StoresWhatTheSameNumberGivesTheRenderersOption)
 
 INSTANTIATE_TEST_SUITE_P (Lv2Ports, PortValue, ::testing::ValuesIn (portCases));
 
+//==============================================================================
+struct PortIndexCase
+{
+    uint32_t portIndex;
+    std::optional<int> parameterPort;
+};
+
+// Every parameter port, the ports on either side of them, and indices that no signed
+// arithmetic may touch: a host's port_event may carry any uint32_t.
+const PortIndexCase portIndexCases[] {
+    { lv2::PortIndex::firstParameter, 0 },
+    { lv2::PortIndex::firstParameter + 5, 5 },
+    { lv2::PortIndex::audioOut + 1, std::nullopt },
+    { lv2::PortIndex::eventsIn, std::nullopt },
+    { lv2::PortIndex::audioIn, std::nullopt },
+    { lv2::PortIndex::count, std::nullopt },
+    { 0x7FFFFFFFu, std::nullopt },
+    { 0x80000000u, std::nullopt },
+    { 0x80000004u, std::nullopt },
+    { 0xFFFFFFFCu, std::nullopt },
+    { 0xFFFFFFFFu, std::nullopt },
+};
+
+// The compiler evaluates these, and a signed overflow is an error there in any build.
+static_assert (! lv2::parameterPortNumber (0x80000000u).has_value());
+static_assert (! lv2::parameterPortNumber (0xFFFFFFFFu).has_value());
+
+TEST (Lv2Ports, OnlyParameterPortIndicesNameAParameter)
+{
+    for (const auto& c : portIndexCases)
+        EXPECT_EQ (lv2::parameterPortNumber (c.portIndex), c.parameterPort) << "port index " << c.portIndex;
+
+    for (uint32_t i = 0; i < (uint32_t) lv2::numParameterPorts; ++i)
+        EXPECT_EQ (lv2::parameterPortNumber (lv2::PortIndex::firstParameter + i), (int) i);
+}
+
 TEST (Lv2Ports, AValueThatIsNotANumberLeavesTheParameterAsItWas)
 {
     test::Lv2AdapterHost host;
