@@ -4,6 +4,7 @@
 #include "TestHelpers.h"
 #include "lv2/Lv2RunPieces.h"
 
+#include <functional>
 #include <limits>
 
 using namespace ambrel;
@@ -188,6 +189,8 @@ const RunPiecesCase runPiecesCases[] {
     { 0, 512 },
     { 5, 0 }, // no maximum at all is taken as pieces of one frame
 };
+
+void PrintTo (const RunPiecesCase& c, std::ostream* os) { *os << c.numSamples << " frames in pieces of " << c.maximumLength; }
 
 class RunPiecesWalk : public ::testing::TestWithParam<RunPiecesCase>
 {
@@ -395,6 +398,97 @@ TEST (Lv2State, ASessionComesBackTheSameWhicheverTheHostRestoresFirst)
         EXPECT_EQ (reopened.processor().editorHeight, 906);
     }
 }
+
+//==============================================================================
+/** A state text as the host hands it back, made from the plug-in's own block or from bytes. */
+using StateTextMaker = std::function<std::string()>;
+
+struct RestoreCase
+{
+    const char* name;
+    StateTextMaker text;
+    LV2_State_Status status;
+    const char* gainAfter; // the gain is "+7.0" before the restore
+};
+
+std::string base64Of (const juce::MemoryBlock& block)
+{
+    return block.toBase64Encoding().toStdString();
+}
+
+std::string savedStateWithGain (const char* gain)
+{
+    test::Lv2AdapterHost other;
+    test::setText (other.processor(), "gain", gain);
+    return other.saveState()[lv2::Plugin::stateKey().toStdString()];
+}
+
+/** A block in the state block's wrapper ("VC2!" and a 32-bit length) that declares and holds
+    far more than any state: zeros after the header. */
+juce::MemoryBlock wrapperDeclaring (juce::uint32 bytes)
+{
+    juce::MemoryBlock block (bytes + 8, true);
+    const juce::uint32 header[] { juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356), juce::ByteOrder::swapIfBigEndian (bytes) };
+    block.copyFrom (header, 0, sizeof (header));
+    return block;
+}
+
+std::vector<RestoreCase> restoreCases()
+{
+    return {
+        { "AStateThePluginSaved", []
+          { return savedStateWithGain ("+3"); },
+          LV2_STATE_SUCCESS,
+          "+3.0" },
+        // Base-64 that decodes, to bytes that are no state block: the processor refuses them.
+        { "Base64OfBytesThatAreNoStateBlock", []
+          { return base64Of (juce::MemoryBlock ("not a state block, only text", 28)); },
+          LV2_STATE_ERR_UNKNOWN,
+          "+7.0" },
+        { "Base64OfABlockDeclaring48MB", []
+          { return base64Of (wrapperDeclaring (48 * 1000 * 1000)); },
+          LV2_STATE_ERR_UNKNOWN,
+          "+7.0" },
+        { "Base64OfNoBytesAtAll", []
+          { return std::string ("0."); },
+          LV2_STATE_ERR_UNKNOWN,
+          "+7.0" },
+        // Refused before it is decoded.
+        { "BadBase64", []
+          { return std::string ("5.VMjL!!"); },
+          LV2_STATE_ERR_UNKNOWN,
+          "+7.0" },
+    };
+}
+
+void PrintTo (const RestoreCase& c, std::ostream* os) { *os << c.name; }
+
+class Lv2Restore : public ::testing::TestWithParam<RestoreCase>
+{
+};
+
+TEST_P (Lv2Restore, SaysWhetherItRestoredAndChangesNothingWhenItRefuses)
+{
+    const auto& c = GetParam();
+    const auto text = c.text();
+
+    test::Lv2AdapterHost host;
+    test::setText (host.processor(), "gain", "+7");
+    test::setText (host.processor(), "mode", "Limit");
+    host.processor().setEditorSize (700, 705);
+
+    EXPECT_EQ (host.restoreState ({ { lv2::Plugin::stateKey().toStdString(), text } }), c.status);
+    EXPECT_EQ (test::text (host.processor(), "gain"), c.gainAfter);
+
+    if (c.status != LV2_STATE_SUCCESS)
+    {
+        EXPECT_EQ (test::text (host.processor(), "mode"), "Limit");
+        EXPECT_EQ (host.processor().editorWidth, 700);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Lv2State, Lv2Restore, ::testing::ValuesIn (restoreCases()), [] (const auto& caseInfo)
+                          { return std::string (caseInfo.param.name); });
 
 TEST (Lv2State, ADamagedStateTextIsRefusedAndChangesNothing)
 {

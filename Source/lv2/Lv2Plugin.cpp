@@ -20,7 +20,7 @@ namespace
     }
 } // namespace
 
-Plugin::Plugin (std::unique_ptr<juce::AudioProcessor> processorToUse, double sampleRate, int maximumBlockIn, const LV2_URID_Map* map)
+Plugin::Plugin (std::unique_ptr<TallowAudioProcessor> processorToUse, double sampleRate, int maximumBlockIn, const LV2_URID_Map* map)
     : processor (std::move (processorToUse))
     , maximumBlock (maximumBlockIn > 0 ? maximumBlockIn : defaultMaximumBlock)
     , stateKeyUrid (mapped (map, stateKey().toRawUTF8()))
@@ -287,7 +287,10 @@ LV2_State_Status Plugin::retrieve (LV2_State_Retrieve_Function retrieveFunction,
     if (! block.has_value())
         return LV2_STATE_ERR_UNKNOWN;
 
-    processor->setStateInformation (block->getData(), (int) block->getSize());
+    // Text that decodes to bytes that are no state block of this plug-in's is refused by
+    // the processor, which then changes nothing: the host is told so, as for bad text.
+    if (! processor->loadState (block->getData(), (int) block->getSize()))
+        return LV2_STATE_ERR_UNKNOWN;
 
     // The ports as they are now were set before the state: what the host sets after it is
     // a change, and applies at the next run.
