@@ -53,8 +53,9 @@ public:
 
     LV2_State_Status store (LV2_State_Store_Function, LV2_State_Handle);
 
-    /** Restores the saved state the host holds. Success means the state was applied; a text
-        or block that is refused leaves every setting as it was and gives an error. */
+    /** Restores the saved state the host holds. Success means the state was applied, or that
+        the host holds none (a preset of port values alone); a text or block that is refused
+        leaves every setting as it was and gives an error. */
     LV2_State_Status retrieve (LV2_State_Retrieve_Function, LV2_State_Handle);
 
     juce::AudioProcessor& getProcessor() noexcept { return *processor; }
