@@ -62,7 +62,8 @@ public:
 
     /** Installs a saved state block. False, with nothing changed, when the block is not one
         this plug-in wrote (or it is damaged): for callers that must report it, such as the
-        renderer, which would otherwise render with other settings than asked for. */
+        renderer, which would otherwise render with other settings than asked for, and the
+        LV2 adapter, whose host is told whether a restore took. */
     bool loadState (const void* data, int sizeInBytes);
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;

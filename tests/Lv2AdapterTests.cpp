@@ -2,7 +2,9 @@
 #include "AllocationCounter.h"
 #include "Lv2AdapterHost.h"
 #include "TestHelpers.h"
+#include "lv2/Lv2RunPieces.h"
 
+#include <functional>
 #include <limits>
 
 using namespace ambrel;
@@ -56,6 +58,42 @@ TEST_P (PortValue, StoresWhatTheSameNumberGivesTheRenderersOption)
 }
 
 INSTANTIATE_TEST_SUITE_P (Lv2Ports, PortValue, ::testing::ValuesIn (portCases));
+
+//==============================================================================
+struct PortIndexCase
+{
+    uint32_t portIndex;
+    std::optional<int> parameterPort;
+};
+
+// Every parameter port, the ports on either side of them, and indices that no signed
+// arithmetic may touch: a host's port_event may carry any uint32_t.
+const PortIndexCase portIndexCases[] {
+    { lv2::PortIndex::firstParameter, 0 },
+    { lv2::PortIndex::firstParameter + 5, 5 },
+    { lv2::PortIndex::audioOut + 1, std::nullopt },
+    { lv2::PortIndex::eventsIn, std::nullopt },
+    { lv2::PortIndex::audioIn, std::nullopt },
+    { lv2::PortIndex::count, std::nullopt },
+    { 0x7FFFFFFFu, std::nullopt },
+    { 0x80000000u, std::nullopt },
+    { 0x80000004u, std::nullopt },
+    { 0xFFFFFFFCu, std::nullopt },
+    { 0xFFFFFFFFu, std::nullopt },
+};
+
+// The compiler evaluates these, and a signed overflow is an error there in any build.
+static_assert (! lv2::parameterPortNumber (0x80000000u).has_value());
+static_assert (! lv2::parameterPortNumber (0xFFFFFFFFu).has_value());
+
+TEST (Lv2Ports, OnlyParameterPortIndicesNameAParameter)
+{
+    for (const auto& c : portIndexCases)
+        EXPECT_EQ (lv2::parameterPortNumber (c.portIndex), c.parameterPort) << "port index " << c.portIndex;
+
+    for (uint32_t i = 0; i < (uint32_t) lv2::numParameterPorts; ++i)
+        EXPECT_EQ (lv2::parameterPortNumber (lv2::PortIndex::firstParameter + i), (int) i);
+}
 
 TEST (Lv2Ports, AValueThatIsNotANumberLeavesTheParameterAsItWas)
 {
@@ -129,6 +167,68 @@ TEST (Lv2Run, NeverAllocatesWhateverThePortsAndBlocksDo)
 
     EXPECT_EQ (counter.count(), 0u);
 }
+
+//==============================================================================
+struct RunPiecesCase
+{
+    uint32_t numSamples, maximumLength;
+};
+
+// Runs near 2^32 frames, where a sum of offset and piece length no longer fits in 32 bits,
+// and ordinary ones. A host may pass any uint32_t.
+const RunPiecesCase runPiecesCases[] {
+    { 0xFFFFFFFFu, 65536 },
+    { 0xFFFF0000u, 65536 },
+    { 0xFFFF0001u, 65536 },
+    { 0xFFFFFFFFu, 4096 },
+    { 0xFFFFFFFFu, 0x80000000u },
+    { 0xFFFFFFFFu, 0xFFFFFFFFu },
+    { 0xFFFFFFFEu, 0xFFFFFFFFu },
+    { 4096, 512 },
+    { 17, 512 },
+    { 0, 512 },
+    { 5, 0 }, // no maximum at all is taken as pieces of one frame
+};
+
+void PrintTo (const RunPiecesCase& c, std::ostream* os) { *os << c.numSamples << " frames in pieces of " << c.maximumLength; }
+
+class RunPiecesWalk : public ::testing::TestWithParam<RunPiecesCase>
+{
+};
+
+TEST_P (RunPiecesWalk, CoversTheRunInOrderAndEnds)
+{
+    const auto& c = GetParam();
+    const auto maximumLength = std::max<uint64_t> (c.maximumLength, 1);
+    const auto expectedPieces = (c.numSamples + maximumLength - 1) / maximumLength;
+
+    lv2::RunPieces pieces (c.numSamples, c.maximumLength);
+    uint64_t covered = 0, count = 0;
+
+    // A walk that started over would never end: it is stopped one piece past the last.
+    while (const auto piece = pieces.next())
+    {
+        if (++count > expectedPieces)
+        {
+            ADD_FAILURE() << "piece " << count << " of " << expectedPieces << " at offset " << piece->offset;
+            break;
+        }
+
+        if (piece->offset != covered || piece->length == 0 || piece->length > maximumLength)
+        {
+            ADD_FAILURE() << "piece " << count << " is " << piece->length << " frames at " << piece->offset << ", after " << covered << " frames";
+            break;
+        }
+
+        covered += piece->length;
+    }
+
+    EXPECT_EQ (count, expectedPieces);
+    EXPECT_EQ (covered, c.numSamples);
+}
+
+INSTANTIATE_TEST_SUITE_P (Lv2Run, RunPiecesWalk, ::testing::ValuesIn (runPiecesCases), [] (const auto& caseInfo)
+                          { return "Run" + std::to_string (caseInfo.param.numSamples) + "InPiecesOf" + std::to_string (caseInfo.param.maximumLength); });
 
 TEST (Lv2Run, ARunLongerThanAnnouncedSoundsAsOneOfTheAnnouncedLength)
 {
@@ -298,6 +398,97 @@ TEST (Lv2State, ASessionComesBackTheSameWhicheverTheHostRestoresFirst)
         EXPECT_EQ (reopened.processor().editorHeight, 906);
     }
 }
+
+//==============================================================================
+/** A state text as the host hands it back, made from the plug-in's own block or from bytes. */
+using StateTextMaker = std::function<std::string()>;
+
+struct RestoreCase
+{
+    const char* name;
+    StateTextMaker text;
+    LV2_State_Status status;
+    const char* gainAfter; // the gain is "+7.0" before the restore
+};
+
+std::string base64Of (const juce::MemoryBlock& block)
+{
+    return block.toBase64Encoding().toStdString();
+}
+
+std::string savedStateWithGain (const char* gain)
+{
+    test::Lv2AdapterHost other;
+    test::setText (other.processor(), "gain", gain);
+    return other.saveState()[lv2::Plugin::stateKey().toStdString()];
+}
+
+/** A block in the state block's wrapper ("VC2!" and a 32-bit length) that declares and holds
+    far more than any state: zeros after the header. */
+juce::MemoryBlock wrapperDeclaring (juce::uint32 bytes)
+{
+    juce::MemoryBlock block (bytes + 8, true);
+    const juce::uint32 header[] { juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356), juce::ByteOrder::swapIfBigEndian (bytes) };
+    block.copyFrom (header, 0, sizeof (header));
+    return block;
+}
+
+std::vector<RestoreCase> restoreCases()
+{
+    return {
+        { "AStateThePluginSaved", []
+          { return savedStateWithGain ("+3"); },
+          LV2_STATE_SUCCESS,
+          "+3.0" },
+        // Base-64 that decodes, to bytes that are no state block: the processor refuses them.
+        { "Base64OfBytesThatAreNoStateBlock", []
+          { return base64Of (juce::MemoryBlock ("not a state block, only text", 28)); },
+          LV2_STATE_ERR_UNKNOWN,
+          "+7.0" },
+        { "Base64OfABlockDeclaring48MB", []
+          { return base64Of (wrapperDeclaring (48 * 1000 * 1000)); },
+          LV2_STATE_ERR_UNKNOWN,
+          "+7.0" },
+        { "Base64OfNoBytesAtAll", []
+          { return std::string ("0."); },
+          LV2_STATE_ERR_UNKNOWN,
+          "+7.0" },
+        // Refused before it is decoded.
+        { "BadBase64", []
+          { return std::string ("5.VMjL!!"); },
+          LV2_STATE_ERR_UNKNOWN,
+          "+7.0" },
+    };
+}
+
+void PrintTo (const RestoreCase& c, std::ostream* os) { *os << c.name; }
+
+class Lv2Restore : public ::testing::TestWithParam<RestoreCase>
+{
+};
+
+TEST_P (Lv2Restore, SaysWhetherItRestoredAndChangesNothingWhenItRefuses)
+{
+    const auto& c = GetParam();
+    const auto text = c.text();
+
+    test::Lv2AdapterHost host;
+    test::setText (host.processor(), "gain", "+7");
+    test::setText (host.processor(), "mode", "Limit");
+    host.processor().setEditorSize (700, 705);
+
+    EXPECT_EQ (host.restoreState ({ { lv2::Plugin::stateKey().toStdString(), text } }), c.status);
+    EXPECT_EQ (test::text (host.processor(), "gain"), c.gainAfter);
+
+    if (c.status != LV2_STATE_SUCCESS)
+    {
+        EXPECT_EQ (test::text (host.processor(), "mode"), "Limit");
+        EXPECT_EQ (host.processor().editorWidth, 700);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Lv2State, Lv2Restore, ::testing::ValuesIn (restoreCases()), [] (const auto& caseInfo)
+                          { return std::string (caseInfo.param.name); });
 
 TEST (Lv2State, ADamagedStateTextIsRefusedAndChangesNothing)
 {

@@ -66,9 +66,13 @@ namespace
         return std::nullopt;
     }
 
-    std::unique_ptr<juce::AudioProcessor> createProcessor()
+    /** Made through JUCE's factory, which tells the processor it runs as an LV2; what
+        createPluginFilter makes is always this plug-in's own processor. */
+    std::unique_ptr<TallowAudioProcessor> createProcessor()
     {
-        return juce::createPluginFilterOfType (juce::AudioProcessor::wrapperType_LV2);
+        auto processor = juce::createPluginFilterOfType (juce::AudioProcessor::wrapperType_LV2);
+        jassert (dynamic_cast<TallowAudioProcessor*> (processor.get()) != nullptr);
+        return std::unique_ptr<TallowAudioProcessor> (static_cast<TallowAudioProcessor*> (processor.release()));
     }
 
     /** What the plug-in keeps alive while a host holds an instance. */

@@ -1,5 +1,6 @@
 // The LV2 instance: ports read at each run, the reset on activation, the audio in pieces, the state as text.
 #include "Lv2Plugin.h"
+#include "Lv2RunPieces.h"
 
 #include "../state/StateText.h"
 
@@ -19,7 +20,7 @@ namespace
     }
 } // namespace
 
-Plugin::Plugin (std::unique_ptr<juce::AudioProcessor> processorToUse, double sampleRate, int maximumBlockIn, const LV2_URID_Map* map)
+Plugin::Plugin (std::unique_ptr<TallowAudioProcessor> processorToUse, double sampleRate, int maximumBlockIn, const LV2_URID_Map* map)
     : processor (std::move (processorToUse))
     , maximumBlock (maximumBlockIn > 0 ? maximumBlockIn : defaultMaximumBlock)
     , stateKeyUrid (mapped (map, stateKey().toRawUTF8()))
@@ -98,8 +99,8 @@ void Plugin::run (uint32_t numSamples) noexcept
 
     processor->setNonRealtime (freeWheeling != nullptr && *freeWheeling > 0.5f);
 
-    for (uint32_t offset = 0; offset < numSamples; offset += (uint32_t) maximumBlock)
-        processPiece (offset, (int) juce::jmin<uint32_t> ((uint32_t) maximumBlock, numSamples - offset));
+    for (RunPieces pieces (numSamples, (uint32_t) maximumBlock); const auto piece = pieces.next();)
+        processPiece (piece->offset, (int) piece->length);
 
     if (latency != nullptr)
         *latency = (float) processor->getLatencySamples();
@@ -286,7 +287,10 @@ LV2_State_Status Plugin::retrieve (LV2_State_Retrieve_Function retrieveFunction,
     if (! block.has_value())
         return LV2_STATE_ERR_UNKNOWN;
 
-    processor->setStateInformation (block->getData(), (int) block->getSize());
+    // Text that decodes to bytes that are no state block of this plug-in's is refused by
+    // the processor, which then changes nothing: the host is told so, as for bad text.
+    if (! processor->loadState (block->getData(), (int) block->getSize()))
+        return LV2_STATE_ERR_UNKNOWN;
 
     // The ports as they are now were set before the state: what the host sets after it is
     // a change, and applies at the next run.

@@ -1,6 +1,7 @@
 // One LV2 instance of the plug-in: its ports, the host's lifecycle calls, the audio run and the saved state.
 #pragma once
 
+#include "../PluginProcessor.h"
 #include "Lv2Ports.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -42,7 +43,7 @@ public:
 
     /** Without the host's URID map (a host that offers no features at all) the plug-in runs,
         but can neither save nor restore its state nor write its event port. */
-    Plugin (std::unique_ptr<juce::AudioProcessor> processor, double sampleRate, int maximumBlock, const LV2_URID_Map* map);
+    Plugin (std::unique_ptr<TallowAudioProcessor> processor, double sampleRate, int maximumBlock, const LV2_URID_Map* map);
     ~Plugin();
 
     void connect (uint32_t port, void* data) noexcept;
@@ -51,6 +52,10 @@ public:
     void run (uint32_t numSamples) noexcept;
 
     LV2_State_Status store (LV2_State_Store_Function, LV2_State_Handle);
+
+    /** Restores the saved state the host holds. Success means the state was applied, or that
+        the host holds none (a preset of port values alone); a text or block that is refused
+        leaves every setting as it was and gives an error. */
     LV2_State_Status retrieve (LV2_State_Retrieve_Function, LV2_State_Handle);
 
     juce::AudioProcessor& getProcessor() noexcept { return *processor; }
@@ -78,7 +83,7 @@ private:
     void levelPiece (juce::AudioBuffer<float>& piece) noexcept;
     void writeEmptyEventSequence() noexcept;
 
-    std::unique_ptr<juce::AudioProcessor> processor;
+    std::unique_ptr<TallowAudioProcessor> processor;
     std::array<juce::RangedAudioParameter*, numParameterPorts> parameters {};
     std::array<std::atomic<float>, numParameterPorts> seenPortValues {};
     std::array<const float*, numParameterPorts> parameterPortData {};

@@ -34,6 +34,18 @@ namespace PortIndex
 inline constexpr int numAudioChannels = 2;
 inline constexpr int numParameterPorts = 6;
 
+/** The parameter port number (0 to 5) of a port index, or nothing for any other port. A
+    host may send any index: it is compared as the unsigned number it is before anything is
+    subtracted, since an index from 2^31 up is negative as an int, and subtracting from it
+    overflowed. */
+constexpr std::optional<int> parameterPortNumber (uint32_t portIndex) noexcept
+{
+    if (portIndex < PortIndex::firstParameter || portIndex >= PortIndex::firstParameter + (uint32_t) numParameterPorts)
+        return std::nullopt;
+
+    return (int) (portIndex - PortIndex::firstParameter);
+}
+
 /** How a parameter port's value reads. */
 enum class PortKind
 {

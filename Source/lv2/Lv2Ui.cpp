@@ -39,13 +39,13 @@ Ui::~Ui()
 
 void Ui::portEvent (uint32_t portIndex, uint32_t bufferSize, uint32_t format, const void* buffer)
 {
-    const auto portNumber = (int) portIndex - (int) PortIndex::firstParameter;
+    const auto portNumber = parameterPortNumber (portIndex);
 
-    if (format != 0 || bufferSize != sizeof (float) || buffer == nullptr || ! juce::isPositiveAndBelow (portNumber, numParameterPorts))
+    if (format != 0 || bufferSize != sizeof (float) || buffer == nullptr || ! portNumber.has_value())
         return;
 
     const juce::ScopedValueSetter<bool> applying (applyingHostValue, true);
-    plugin.applyPortValue (portNumber, *static_cast<const float*> (buffer));
+    plugin.applyPortValue (*portNumber, *static_cast<const float*> (buffer));
 }
 
 int Ui::hostResized (int width, int height)

@@ -1,7 +1,9 @@
 // Tests of the ambrel-render binary itself: exit statuses, messages and files left behind for everything a user can get wrong.
 #include "RenderBinary.h"
 #include "RenderTestUtils.h"
+#include "StateFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace ambrel;
@@ -47,6 +49,19 @@ juce::StringArray withGoodInput (const TempFolder& folder, const juce::String& o
     return extra;
 }
 
+void makeFifo (const juce::File& file)
+{
+    EXPECT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0644), 0) << file.getFullPathName();
+}
+
+void writeZeros (const juce::File& file, size_t bytes)
+{
+    juce::MemoryBlock zeros (bytes, true);
+    EXPECT_TRUE (file.replaceWithData (zeros.getData(), zeros.getSize())) << file.getFullPathName();
+}
+
+constexpr auto stateFileLimit = (size_t) render::maximumStateFileBytes;
+
 std::vector<BadInputCase> badInputs()
 {
     return {
@@ -81,11 +96,11 @@ std::vector<BadInputCase> badInputs()
         { "UnknownOutputExtension", [] (auto& f)
           { return withGoodInput (f, "out.mp3"); },
           "unknown output format",
-          1 },
+          2 },
         { "OutputWithoutExtension", [] (auto& f)
           { return withGoodInput (f, "out"); },
           "unknown output format",
-          1 },
+          2 },
         { "OutputFolderMissing", [] (auto& f)
           { return withGoodInput (f, "no/such/folder/out.wav"); },
           "does not exist",
@@ -99,11 +114,11 @@ std::vector<BadInputCase> badInputs()
         { "FlacCannotHoldFloat", [] (auto& f)
           { return withGoodInput (f, "out.flac", { "--bits", "32f" }); },
           "cannot hold 32-bit float",
-          1 },
+          2 },
         { "AiffCannotHoldFloat", [] (auto& f)
           { return withGoodInput (f, "out.aiff", { "--bits", "32f" }); },
           "cannot hold 32-bit float",
-          1 },
+          2 },
         { "UnknownOption", [] (auto& f)
           { return withGoodInput (f, "out.wav", { "--ratio", "4" }); },
           "unknown option --ratio",
@@ -123,11 +138,24 @@ std::vector<BadInputCase> badInputs()
         { "ModeNotAWord", [] (auto& f)
           { return withGoodInput (f, "out.wav", { "--mode", "Maybe" }); },
           "bad value for --mode",
-          1 },
+          2 },
         { "GainNotANumber", [] (auto& f)
           { return withGoodInput (f, "out.wav", { "--gain", "loud" }); },
           "bad value for --gain",
-          1 },
+          2 },
+        { "StereoLinkNotAWord", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--stereo-link=sometimes" }); },
+          "bad value for --stereo-link",
+          2 },
+        { "HfEmphasisWithAnExponent", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--hf-emphasis", "1e1" }); },
+          "bad value for --hf-emphasis",
+          2 },
+        // A mistake on the command line is found before any file is read.
+        { "GainNotANumberWithAMissingInput", [] (auto& f)
+          { return juce::StringArray { f["absent.wav"].getFullPathName(), f["out.wav"].getFullPathName(), "--gain", "loud" }; },
+          "bad value for --gain",
+          2 },
         { "StateMissing", [] (auto& f)
           { return withGoodInput (f, "out.wav", { "--state", f["none.state"].getFullPathName() }); },
           "cannot read state file",
@@ -138,6 +166,54 @@ std::vector<BadInputCase> badInputs()
               return withGoodInput (f, "out.wav", { "--state", f["bad.state"].getFullPathName() }); },
           "is not a Marrow Ambrel state block",
           1 },
+        // Only a regular file of a state block's size is read, and none is waited for.
+        { "StateIsAFifoWithNoWriter", [] (auto& f)
+          {
+              makeFifo (f["fifo.state"]);
+              return withGoodInput (f, "out.wav", { "--state", f["fifo.state"].getFullPathName() }); },
+          "fifo.state': it is not a regular file",
+          1 },
+        { "StateIsADevice", [] (auto& f)
+          { return withGoodInput (f, "out.wav", { "--state", "/dev/zero" }); },
+          "'/dev/zero': it is not a regular file",
+          1 },
+        { "StateIsAFolder", [] (auto& f)
+          {
+              f["folder.state"].createDirectory();
+              return withGoodInput (f, "out.wav", { "--state", f["folder.state"].getFullPathName() }); },
+          "it is a folder",
+          1 },
+        { "StateLargerThanAStateFileMayBe", [] (auto& f)
+          {
+              writeZeros (f["big.state"], stateFileLimit + 1);
+              return withGoodInput (f, "out.wav", { "--state", f["big.state"].getFullPathName() }); },
+          "it holds more than",
+          1 },
+        { "StateAsLargeAsAStateFileMayBeIsRead", [] (auto& f)
+          {
+              writeZeros (f["big.state"], stateFileLimit);
+              return withGoodInput (f, "out.wav", { "--state", f["big.state"].getFullPathName() }); },
+          "is not a Marrow Ambrel state block",
+          1 },
+        // An output is never put in the place of a FIFO, which a rename would replace.
+        { "OutputIsAFifo", [] (auto& f)
+          {
+              makeFifo (f["out.wav"]);
+              return withGoodInput (f, "out.wav"); },
+          "cannot write output",
+          1 },
+        { "SaveStateIsAFifo", [] (auto& f)
+          {
+              makeFifo (f["s.state"]);
+              return withGoodInput (f, "out.wav", { "--save-state", f["s.state"].getFullPathName() }); },
+          "cannot write state file",
+          1 },
+        { "PlotIsAFifo", [] (auto& f)
+          {
+              makeFifo (f["p.png"]);
+              return withGoodInput (f, "out.wav", { "--plot", f["p.png"].getFullPathName() }); },
+          "cannot write plot",
+          1 },
         { "SaveStateFolderMissing", [] (auto& f)
           { return withGoodInput (f, "out.wav", { "--save-state", f["gone/s.state"].getFullPathName() }); },
           "does not exist",
@@ -145,7 +221,7 @@ std::vector<BadInputCase> badInputs()
         { "PlotNotPng", [] (auto& f)
           { return withGoodInput (f, "out.wav", { "--plot", f["plot.jpg"].getFullPathName() }); },
           "--plot needs a .png file",
-          1 },
+          2 },
         // A listing stands alone: with files or options it would silently ignore them.
         { "ListPresetsWithInputAndOutput", [] (auto& f)
           { return withGoodInput (f, "out.wav", { "--list-presets" }); },
@@ -193,7 +269,7 @@ std::vector<BadInputCase> badInputs()
         { "BadGainWithControlCharacters", [] (auto& f)
           { return withGoodInput (f, "out.wav", { "--gain", "+6\x1b[31m" }); },
           "bad value for --gain: '+6\\x1b[31m'",
-          1 },
+          2 },
         { "NoArguments", [] (auto&)
           { return juce::StringArray(); },
           "needs an input and an output",
@@ -273,7 +349,7 @@ TEST_P (RenderCommandLine, RefusesWithOneLineAndLeavesNothing)
     const auto before = folder.listing();
     const auto contentsBefore = folder.contents();
 
-    const auto run = runBinary (arguments, Streams::errors);
+    const auto run = runBinary (arguments, Streams::errors, boundedInTime());
 
     EXPECT_EQ (run.exitCode, c.exitCode);
     EXPECT_TRUE (run.output.startsWith ("ambrel-render: ")) << run.output;

@@ -34,6 +34,15 @@ inline juce::String withoutFrameworkBanner (const juce::String& output)
     return output.startsWith (banner) ? output.substring (banner.length()) : output;
 }
 
+/** The command run under coreutils' timeout, so that a run that waits for ever fails its
+    test (with the status 124, or 137 when it is killed) instead of hanging it. */
+inline juce::StringArray boundedInTime (const juce::StringArray& command = { renderBinary().getFullPathName() })
+{
+    juce::StringArray bounded { "timeout", "--kill-after=5", "30" };
+    bounded.addArray (command);
+    return bounded;
+}
+
 /** Runs the binary (or the command given in place of it) and collects the streams asked for. */
 inline Run runBinary (const juce::StringArray& arguments, Streams streams, juce::StringArray command = { renderBinary().getFullPathName() })
 {

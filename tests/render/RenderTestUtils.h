@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
 
 namespace ambrel::test::rendertest
 {
@@ -40,15 +41,26 @@ public:
         return names;
     }
 
-    /** Every file's name and bytes, following links, for telling whether anything changed. */
+    /** Every file's name and bytes, following links, for telling whether anything changed.
+        Anything but a regular file is given by its type alone: reading a FIFO would wait
+        for a writer. */
     juce::StringArray contents() const
     {
         juce::StringArray result;
 
         for (const auto& name : listing())
         {
+            const auto file = folder.getChildFile (name);
+            struct stat info;
+
+            if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode))
+            {
+                result.add (name + ": file type " + juce::String::toHexString ((int) (info.st_mode & S_IFMT)));
+                continue;
+            }
+
             juce::MemoryBlock bytes;
-            folder.getChildFile (name).loadFileAsData (bytes);
+            file.loadFileAsData (bytes);
             result.add (name + ": " + juce::String (bytes.getSize()) + " bytes, hash " + juce::String (bytes.toBase64Encoding().hashCode64()));
         }
 

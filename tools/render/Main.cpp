@@ -8,6 +8,10 @@
 
 namespace
 {
+/** The exit statuses the manual page gives besides 0. */
+constexpr int exitFailure = 1;            // a file could not be read or written, or the render was interrupted
+constexpr int exitCommandLineMistake = 2; // nothing was read or written
+
 volatile std::sig_atomic_t interrupted = 0;
 
 void onInterrupt (int) { interrupted = 1; }
@@ -91,7 +95,7 @@ int main (int argc, char* argv[])
     if (! parsed.ok())
     {
         printError (parsed.error);
-        return 2;
+        return exitCommandLineMistake;
     }
 
     // The parameter tree needs JUCE's message manager, as in a host.
@@ -123,7 +127,7 @@ int main (int argc, char* argv[])
     if (! result.ok())
     {
         printError (result.error);
-        return 1;
+        return result.isCommandLineMistake ? exitCommandLineMistake : exitFailure;
     }
 
     std::fputs (ambrel::render::formatSummary (result.summary).toRawUTF8(), stdout);

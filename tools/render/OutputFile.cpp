@@ -48,6 +48,12 @@ bool namesSameFile (const juce::File& a, const juce::File& b)
            && sameInode (infoA, infoB);
 }
 
+bool namesSpecialFile (const juce::File& file)
+{
+    struct stat info;
+    return statOf (file, info) && ! S_ISREG (info.st_mode) && ! S_ISDIR (info.st_mode);
+}
+
 //==============================================================================
 OutputFile::OutputFile (const juce::File& targetFile, const juce::String& description)
     : target (targetFile)

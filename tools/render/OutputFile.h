@@ -12,6 +12,10 @@ namespace ambrel::render
     are compared. */
 bool namesSameFile (const juce::File& a, const juce::File& b);
 
+/** True when the path leads (through any links) to something that is neither a regular
+    file nor a folder: a FIFO, a device or a socket. */
+bool namesSpecialFile (const juce::File& file);
+
 //==============================================================================
 /**
     One output of the renderer, written to a hidden temporary file beside its target

@@ -269,7 +269,8 @@ Presets and state:
   --list-presets        list the factory presets with their settings; it
                         stands alone (with any other argument it is a mistake)
   --state FILE          load a saved state block first; a preset and the
-                        parameter options above then change it
+                        parameter options above then change it (a regular
+                        file of at most 1 MiB)
   --save-state FILE     write the state block after the options are applied
 
 Rendering and output:

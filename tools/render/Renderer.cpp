@@ -3,6 +3,7 @@
 #include "InputLength.h"
 #include "LevelPlot.h"
 #include "OutputFile.h"
+#include "StateFile.h"
 
 #include <Parameters.h>
 
@@ -61,6 +62,11 @@ namespace
         if (file.isDirectory())
             return "cannot write " + what + " " + quoted (file) + ": it is a folder";
 
+        // The finished file is renamed into place, which would put a plain file where a
+        // FIFO or a device was.
+        if (namesSpecialFile (file))
+            return "cannot write " + what + " " + quoted (file) + ": it is not a regular file";
+
         if (! file.getParentDirectory().isDirectory())
             return "cannot write " + what + " " + quoted (file) + ": folder " + quoted (file.getParentDirectory()) + " does not exist";
 
@@ -99,8 +105,8 @@ namespace
     {
         juce::MemoryBlock block;
 
-        if (! file.existsAsFile() || ! file.loadFileAsData (block))
-            return "cannot read state file " + quoted (file);
+        if (auto reason = readStateFile (file, block); reason.isNotEmpty())
+            return "cannot read state file " + quoted (file) + ": " + reason;
 
         // A host is not told when the processor ignores a block it does not understand; on
         // the command line that would silently render with other settings than asked for.
@@ -216,16 +222,35 @@ namespace
 //==============================================================================
 namespace
 {
+    /** A parameter text that is no value of its parameter, found on a processor of its own
+        before any file is read; the render's processor takes the texts again, after the
+        state and the preset. */
+    juce::String checkParameterTexts (const RenderOptions& options)
+    {
+        TallowAudioProcessor processor;
+        juce::StringArray notes; // the render's processor notes the same again
+        return applyParameters (processor, options, notes);
+    }
+
+    /** The mistakes the command line holds whatever the files do: an output or a plot that
+        cannot be written in the format its name asks for, and parameter texts that are no
+        values. Chooses the output format. */
+    juce::String checkCommandLine (const RenderOptions& options, OutputFormat& format)
+    {
+        if (auto error = chooseOutputFormat (options.output, options.sampleFormat, format); error.isNotEmpty())
+            return error;
+
+        if (options.plot != juce::File() && ! options.plot.hasFileExtension ("png"))
+            return "--plot needs a .png file, not " + quoted (options.plot);
+
+        return checkParameterTexts (options);
+    }
+
     juce::String checkSideFiles (const RenderOptions& options)
     {
         if (options.plot != juce::File())
-        {
-            if (! options.plot.hasFileExtension ("png"))
-                return "--plot needs a .png file, not " + quoted (options.plot);
-
             if (auto error = checkWritableLocation (options.plot, "plot"); error.isNotEmpty())
                 return error;
-        }
 
         if (options.stateToSave != juce::File())
             return checkWritableLocation (options.stateToSave, "state file");
@@ -358,17 +383,22 @@ RenderResult renderFile (const RenderOptions& options, const ProgressCallback& p
         return result;
     };
 
-    // Every check that can fail comes before the first byte is written.
+    // Every check that can fail comes before the first byte is written, and those of the
+    // command line itself before the first byte is read.
+    OutputFormat format;
+
+    if (auto error = checkCommandLine (options, format); error.isNotEmpty())
+    {
+        result.isCommandLineMistake = true;
+        return fail (error);
+    }
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader;
     SeekRecordingStream* inputStream = nullptr;
-    OutputFormat format;
 
     if (auto error = openInput (options.input, formats, reader, inputStream); error.isNotEmpty())
-        return fail (error);
-
-    if (auto error = chooseOutputFormat (options.output, options.sampleFormat, format); error.isNotEmpty())
         return fail (error);
 
     if (auto error = checkWritableLocation (options.output, "output"); error.isNotEmpty())
