@@ -429,3 +429,15 @@ TEST_F (RenderCommandLineFixture, HelpPrintsUsage)
     EXPECT_TRUE (run.output.startsWith ("usage: ambrel-render IN OUT")) << run.output;
 }
 } // namespace
+
+// Every check of an exit code above relies on this: a program killed by a signal must not
+// read as one that exited with 0, as it would through juce::ChildProcess alone.
+TEST (RenderBinaryRun, AProgramKilledByASignalEndsWithTheShellsStatusForIt)
+{
+    for (const auto& [signal, status] : { std::pair { "SEGV", 139 }, std::pair { "ABRT", 134 }, std::pair { "KILL", 137 } })
+    {
+        SCOPED_TRACE (signal);
+        const auto run = runBinary ({}, Streams::both, { "/bin/sh", "-c", "kill -" + juce::String (signal) + " $$" });
+        EXPECT_EQ (run.exitCode, status);
+    }
+}
