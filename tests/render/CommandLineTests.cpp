@@ -75,6 +75,17 @@ std::vector<BadInputCase> badInputs()
               return juce::StringArray { f["folder.wav"].getFullPathName(), f["out.wav"].getFullPathName() }; },
           "it is a folder",
           1 },
+        // Opening a FIFO with no writer for reading would wait for ever.
+        { "InputIsAFifoWithNoWriter", [] (auto& f)
+          {
+              makeFifo (f["fifo.wav"]);
+              return juce::StringArray { f["fifo.wav"].getFullPathName(), f["out.wav"].getFullPathName() }; },
+          "fifo.wav': it is not a regular file",
+          1 },
+        { "InputIsADevice", [] (auto& f)
+          { return juce::StringArray { "/dev/zero", f["out.wav"].getFullPathName() }; },
+          "'/dev/zero': it is not a regular file",
+          1 },
         { "InputNotAudio", [] (auto& f)
           {
               f["text.wav"].replaceWithText ("this is not a RIFF file");
