@@ -9,6 +9,11 @@
 
 find_program (AMBREL_BASH bash REQUIRED)
 
+# Tests that need a display run their program through tests/support/with-xvfb, on an X
+# server of their own: "${AMBREL_BASH}" "${AMBREL_WITH_XVFB}" PROGRAM ...
+find_program (AMBREL_XVFB Xvfb REQUIRED)
+set (AMBREL_WITH_XVFB "${PROJECT_SOURCE_DIR}/tests/support/with-xvfb")
+
 # The bundles' paths are known only at generate time, so a small generated script holds them.
 set (AMBREL_RUN_ISOLATED "${CMAKE_BINARY_DIR}/tests/run-isolated")
 
