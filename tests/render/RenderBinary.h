@@ -1,6 +1,7 @@
 // Running the ambrel-render binary this build made, as a user would.
 #pragma once
 
+#include "ChildCommand.h"
 #include "RenderTestUtils.h"
 
 /** Running the ambrel-render binary that this build made, as a user would. */
@@ -50,6 +51,7 @@ inline Run runBinary (const juce::StringArray& arguments, Streams streams, juce:
 
     juce::ChildProcess process;
     Run run;
+    command = reportingSignals (command);
 
     const auto flags = streams == Streams::output ? juce::ChildProcess::wantStdOut
                                                   : (streams == Streams::errors ? juce::ChildProcess::wantStdErr
