@@ -71,7 +71,7 @@ juce::MemoryBlock treeClaimingChildren (int numChildren)
 
 juce::MemoryBlock withSectionSize (juce::uint64 declaredSize) { return withSection (bypassTree (true), declaredSize); }
 
-const juce::uint64 treeSize = bypassTree (true).getSize();
+juce::uint64 treeSize() { return bypassTree (true).getSize(); }
 
 struct DamagedProject
 {
@@ -85,13 +85,13 @@ const DamagedProject damagedProjects[] = {
     { "the section's size with every bit set", []
       { return withSectionSize (~(juce::uint64) 0); } },
     { "the section's size past the whole state", []
-      { return withSectionSize (withSectionSize (treeSize).getSize()); } },
+      { return withSectionSize (withSectionSize (treeSize()).getSize()); } },
     { "the section's size leaving no room for the zero bytes before it", []
-      { return withSectionSize (treeSize + processorBlock().getSize() + 4); } },
+      { return withSectionSize (treeSize() + processorBlock().getSize() + 4); } },
     { "the section's size one byte longer than its tree", []
-      { return withSectionSize (treeSize + 1); } },
+      { return withSectionSize (treeSize() + 1); } },
     { "the section's size one byte shorter than its tree", []
-      { return withSectionSize (treeSize - 1); } },
+      { return withSectionSize (treeSize() - 1); } },
     { "a tree in the section that claims 2^31 - 1 children", []
       {
           const auto tree = treeClaimingChildren (std::numeric_limits<int>::max());
