@@ -154,6 +154,25 @@ protected:
     WindowManagerAtoms atoms;
 };
 
+// The editor on its own, as a host opens it for a user: the package check traces which
+// files it reads, where the test below, slowed down by the tracing, proves nothing more.
+TEST_P (HostedEditor, OpensWithItsSizeAndCloses)
+{
+    auto plugin = test::load (GetParam(), 48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    {
+        HostWindow window (*plugin);
+        ASSERT_NE (window.editor, nullptr);
+        test::pumpMessages (300);
+        EXPECT_GT (window.editor->getWidth(), 0);
+        EXPECT_GT (window.editor->getHeight(), 0);
+    }
+
+    plugin->releaseResources();
+}
+
 TEST_P (HostedEditor, OpensAndClosesWhileAnotherThreadPlaysAndLoadsStates)
 {
     auto plugin = test::load (GetParam(), 48000.0, 2400);
