@@ -388,7 +388,7 @@ TEST_F (RenderCommandLineFixture, UnreadableInputIsRefused)
 
     // Root reads every file, so as root the renderer runs as the unprivileged user
     // "nobody", from a copy in the test's own folder that nobody may enter.
-    juce::StringArray command { renderBinary().getFullPathName() };
+    auto command = renderCommand();
 
     if (geteuid() == 0)
     {
@@ -396,7 +396,8 @@ TEST_F (RenderCommandLineFixture, UnreadableInputIsRefused)
         ASSERT_TRUE (renderBinary().copyFileTo (copy));
         ::chmod (copy.getFullPathName().toRawUTF8(), 0755);
         ::chmod (folder.get().getFullPathName().toRawUTF8(), 0777);
-        command = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy.getFullPathName() };
+        command = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
+        command.addArray (renderCommand (copy));
     }
 
     const auto run = runBinary ({ folder["in.wav"].getFullPathName(), folder["out.wav"].getFullPathName() }, Streams::errors, command);

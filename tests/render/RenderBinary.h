@@ -14,6 +14,10 @@ inline juce::File renderBinary()
     return juce::File (fromEnvironment.isNotEmpty() ? fromEnvironment : juce::String (AMBREL_RENDER_BINARY));
 }
 
+/** The words that start the ambrel-render binary, or a copy of it (after the emulator, in a
+    cross build). */
+inline juce::StringArray renderCommand (const juce::File& binary = renderBinary()) { return programOfThisBuild (binary.getFullPathName()); }
+
 struct Run
 {
     int exitCode = -1;
@@ -37,7 +41,7 @@ inline juce::String withoutFrameworkBanner (const juce::String& output)
 
 /** The command run under coreutils' timeout, so that a run that waits for ever fails its
     test (with the status 124, or 137 when it is killed) instead of hanging it. */
-inline juce::StringArray boundedInTime (const juce::StringArray& command = { renderBinary().getFullPathName() })
+inline juce::StringArray boundedInTime (const juce::StringArray& command = renderCommand())
 {
     juce::StringArray bounded { "timeout", "--kill-after=5", "30" };
     bounded.addArray (command);
@@ -45,7 +49,7 @@ inline juce::StringArray boundedInTime (const juce::StringArray& command = { ren
 }
 
 /** Runs the binary (or the command given in place of it) and collects the streams asked for. */
-inline Run runBinary (const juce::StringArray& arguments, Streams streams, juce::StringArray command = { renderBinary().getFullPathName() })
+inline Run runBinary (const juce::StringArray& arguments, Streams streams, juce::StringArray command = renderCommand())
 {
     command.addArray (arguments);
 

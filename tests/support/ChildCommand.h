@@ -18,4 +18,16 @@ inline juce::StringArray reportingSignals (const juce::StringArray& command)
     wrapped.addArray (command);
     return wrapped;
 }
+
+/** The words that start a program of this build: its path, after the emulator that runs the
+    programs of a cross build (qemu), which the tests' launcher names in AMBREL_EMULATOR;
+    a native build starts the program itself. An emulated program cannot start another of
+    its architecture directly, since the build machine's kernel does not run it. */
+inline juce::StringArray programOfThisBuild (const juce::String& path)
+{
+    auto words = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("AMBREL_EMULATOR", {}), " ", "");
+    words.removeEmptyStrings();
+    words.add (path);
+    return words;
+}
 } // namespace ambrel::test
