@@ -23,7 +23,7 @@ set (CMAKE_CXX_FLAGS_INIT "-march=armv8-a")
 # Multiarch keeps the arm64 libraries in /usr/lib/aarch64-linux-gnu of the build machine's
 # own root, so the root is searched with this architecture's library folders alone (which
 # CMAKE_LIBRARY_ARCHITECTURE names), and the cross compiler's C library in its own folder.
-# Programs found (bash, gzip, xvfb-run) are the build machine's.
+# Programs found (bash, gzip, Xvfb) are the build machine's.
 set (CMAKE_FIND_ROOT_PATH "/usr/aarch64-linux-gnu" "/")
 set (CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set (CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
