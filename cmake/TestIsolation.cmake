@@ -21,6 +21,12 @@ find_program (AMBREL_BASH bash REQUIRED)
 find_program (AMBREL_XVFB Xvfb REQUIRED)
 set (AMBREL_WITH_XVFB "${PROJECT_SOURCE_DIR}/tests/support/with-xvfb")
 
+# Tests that play through JACK run beside a dummy JACK server of their own, one at a time on
+# the machine: "${AMBREL_BASH}" "${AMBREL_WITH_PRIVATE_JACK}" [--period N] [--sync] PROGRAM ...
+# Within one CTest run they also share the resource lock jack_server, so that CTest does not
+# start one to wait for another's turn.
+set (AMBREL_WITH_PRIVATE_JACK "${PROJECT_SOURCE_DIR}/tests/support/with-private-jack")
+
 # The bundles' paths are known only at generate time, so a small generated script holds them.
 set (AMBREL_RUN_ISOLATED "${CMAKE_BINARY_DIR}/tests/run-isolated")
 set (ambrel_run_isolated_command "exec \"${AMBREL_BASH}\" \"${PROJECT_SOURCE_DIR}/tests/support/run-isolated\" \"${CMAKE_BINARY_DIR}\" \\

@@ -10,8 +10,9 @@
 #   make_input FILE      writes the test signal: 2 s of 48 kHz stereo 32-bit float, a tone
 #                        swelling from near silence, louder on the left, so the leveler works
 #                        and the two channels' detectors disagree when unlinked
-#   jack_start           starts a private dummy JACK server (48 kHz, 512 frames) under a name
-#                        of its own, exports JACK_DEFAULT_SERVER; stopped on exit
+#   jack_start           checks that the test runs beside a dummy JACK server of its own
+#                        (tests/support/with-private-jack, as CTest runs the JACK hosts)
+#   jack_ports           jack_lsp with a time limit
 #   wait_for FILE PATTERN [SECONDS] [FROM-BYTE]
 #                        polls until an extended regular expression matches a line of FILE
 #                        (after FROM-BYTE), for at most SECONDS (default 20); fails otherwise
@@ -105,21 +106,10 @@ wait_for() {
 }
 
 jack_start() {
-    need jackd jack_wait
-    export JACK_DEFAULT_SERVER="ambrel-hosts-$$-$RANDOM"
-    export JACK_NO_START_SERVER=1
-    # A server killed before it could unregister leaves its entry in the user's registry,
-    # and eight such entries refuse every new server: with no server of this user running,
-    # the registry is stale and goes.
-    if ! pgrep -u "$(id -u)" -x jackd > /dev/null; then
-        rm -rf /dev/shm/jack-shm-registry "/dev/shm/jack-$(id -u)-"* "/dev/shm/jack_db-$(id -u)"
-    fi
-    # -r: no realtime scheduling, which a container or CI may not grant.
-    jackd -r -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
-    jackd_pid=$!
-    on_exit 'kill "$jackd_pid" 2> /dev/null; wait "$jackd_pid" 2> /dev/null'
-    if ! jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 20 > /dev/null; then
-        cat "$work/jackd.log" >&2
-        fail "the dummy JACK server '$JACK_DEFAULT_SERVER' did not start"
-    fi
+    [ -n "${JACK_DEFAULT_SERVER:-}" ] || fail "no JACK server of the test's own: run this under tests/support/with-private-jack"
+    need jack_lsp
 }
+
+# jack_ports [ARGUMENT...]: jack_lsp, which waits for the server's answer for as long as it
+# takes, bounded so that a stuck server fails the test with a message.
+jack_ports() { timeout 10 jack_lsp "$@"; }

@@ -9,7 +9,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 hosts_init "$@"
-need jalv stdbuf jack_lsp
+need jalv stdbuf
 jack_start
 
 out="$work/jalv.out"
@@ -24,7 +24,7 @@ on_exit 'exec 3>&- 2> /dev/null; kill "$jalv_pid" 2> /dev/null; wait "$jalv_pid"
 wait_for "$out" '^(> )*bypass = ' 30
 grep -qxF "Plugin:       $plugin_uri" "$out" || { cat "$out"; fail "jalv did not name the plug-in"; }
 
-ports="$(jack_lsp 2> /dev/null)"
+ports="$(jack_ports 2> /dev/null)"
 for port in audio_in_1 audio_in_2 audio_out_1 audio_out_2; do
     grep -qxF "Marrow Ambrel:$port" <<< "$ports" || { echo "$ports"; fail "no JACK port Marrow Ambrel:$port"; }
 done
