@@ -18,6 +18,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -107,13 +108,15 @@ enum class Where
     inASharedMemoryChild
 };
 
-/** What a host owes the test, and what the plug-in owes the host, where the cycle runs. In
-    this process the editor must open. In lv2lint's kind of child the editor opens where the
-    plug-in can open it there. */
+/** What the plug-in owes the host where the cycle runs. In this process the editor opens,
+    and the plug-in's message thread runs while an instance is open without an editor. In
+    lv2lint's kind of child the plug-in refuses its editor and starts no thread
+    (Source/lv2/Lv2Runtime.cpp says why), and the host goes on without them: what the plug-in
+    owes it there is sound, and a child that ends. */
 struct Expectations
 {
-    bool editorOpens;
-    bool messageThreadRunsWithoutEditor;
+    bool editorOpens;         // or is refused
+    bool pluginStartsThreads; // its message thread runs without an editor; or none starts
 };
 
 Expectations expectationsIn (Where where)
@@ -227,8 +230,8 @@ private:
 
         editor = std::make_unique<test::HostedEditor> (display, *editorDescriptor, *first, urids);
 
-        if (! editor->isOpen() && expectations.editorOpens)
-            problems << "the editor did not open; ";
+        if (editor->isOpen() != expectations.editorOpens)
+            problems << (expectations.editorOpens ? "the editor did not open; " : "the editor opened; ");
     }
 
     void idleEditor()
@@ -265,6 +268,16 @@ std::string namesOf (const std::vector<std::string>& threads)
     return names;
 }
 
+/** The threads other than JUCE's timer thread. The plug-in's message thread has no name of its
+    own (JUCE's is longer than Linux allows), so it is the one more of these than before the
+    plug-in, whether or not the timer thread has started yet. */
+size_t threadsBesideTheTimer()
+{
+    const auto threads = test::threadNames();
+    return (size_t) std::count_if (threads.begin(), threads.end(), [] (const auto& name)
+                                   { return name != "JUCE Timer"; });
+}
+
 /** The threads beyond `count` still there once the plug-in's stopped threads have had time
     to end, by name; empty when there are none. */
 std::string threadsBeyond (size_t count)
@@ -284,6 +297,7 @@ std::string runTwice (const Cycle& cycle, Expectations expected, test::World& wo
     std::ostringstream problems;
     auto* display = XOpenDisplay (nullptr);
     const auto threadsBefore = test::threadNames().size();
+    const auto threadsBesideTheTimerBefore = threadsBesideTheTimer();
 
     for (int round = 1; round <= 2; ++round)
     {
@@ -293,8 +307,11 @@ std::string runTwice (const Cycle& cycle, Expectations expected, test::World& wo
         {
             host.perform (step);
 
-            if (expected.messageThreadRunsWithoutEditor && host.holdsAnInstanceWithoutEditor() && test::threadNames().size() <= threadsBefore)
-                host.problems << "no thread of the plug-in's runs after \"" << nameOf (step) << "\" with an instance open and no editor; ";
+            if (expected.pluginStartsThreads && host.holdsAnInstanceWithoutEditor() && threadsBesideTheTimer() <= threadsBesideTheTimerBefore)
+                host.problems << "the plug-in's message thread does not run after \"" << nameOf (step) << "\" with an instance open and no editor; ";
+
+            if (! expected.pluginStartsThreads && test::threadNames().size() != threadsBefore)
+                host.problems << "after \"" << nameOf (step) << "\" the plug-in runs threads:" << namesOf (test::threadNames()) << "; ";
         }
 
         if (const auto left = threadsBeyond (threadsBefore); ! left.empty())
