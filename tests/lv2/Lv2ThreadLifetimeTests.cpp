@@ -345,9 +345,10 @@ public:
         XSetIOErrorHandler (previousIoErrorHandler);
     }
 
+private:
+    // Told apart from the status 1 of a child that found problems.
     static constexpr int xErrorStatus = 2, xIoErrorStatus = 3;
 
-private:
     static int endOnError (Display*, XErrorEvent* error)
     {
         std::fprintf (stderr, "X error %d from request %d.%d\n", error->error_code, error->request_code, error->minor_code);
@@ -390,15 +391,15 @@ TEST_P (ThreadsEndWithTheLastInstance, InThisProcess)
 TEST_P (ThreadsEndWithTheLastInstance, InASharedMemoryChild)
 {
     std::string problems;
-    const XErrorsEndTheChildAlone xErrors;
-    const auto outcome = test::runInSharedMemoryChild ([&]
-                                                       {
-                                                           problems = runTwice (GetParam(), expectationsIn (Where::inASharedMemoryChild), world, urids, editorDescriptor);
-                                                           return problems.empty() ? 0 : 1; },
-                                                       childTimeout);
+    const auto child = [&]
+    {
+        problems = runTwice (GetParam(), expectationsIn (Where::inASharedMemoryChild), world, urids, editorDescriptor);
+        return problems.empty() ? 0 : 1;
+    };
 
-    EXPECT_TRUE (outcome.succeeded()) << outcome.description() << " (" << XErrorsEndTheChildAlone::xErrorStatus << ": an X error, "
-                                      << XErrorsEndTheChildAlone::xIoErrorStatus << ": the X connection broke)\n"
+    const XErrorsEndTheChildAlone xErrors;
+    const auto outcome = test::runInSharedMemoryChild (child, childTimeout);
+    EXPECT_TRUE (outcome.succeeded()) << outcome.description() << "\n"
                                       << problems;
 }
 
