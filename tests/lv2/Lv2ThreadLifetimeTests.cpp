@@ -49,6 +49,7 @@ enum class Step
     instantiateFirst,
     instantiateSecond,
     run,
+    saveAndRestoreState,
     openEditorOnFirst,
     idleEditor,
     closeEditor,
@@ -66,6 +67,8 @@ const char* nameOf (Step step)
             return "instantiate the second instance";
         case Step::run:
             return "run";
+        case Step::saveAndRestoreState:
+            return "save and restore the state";
         case Step::openEditorOnFirst:
             return "open the first instance's editor";
         case Step::idleEditor:
@@ -89,8 +92,8 @@ struct Cycle
 };
 
 const Cycle cycles[] {
-    { "NoEditor", { Step::instantiateFirst, Step::run, Step::freeFirst } },
-    { "EditorOpenedAndClosed", { Step::instantiateFirst, Step::run, Step::openEditorOnFirst, Step::idleEditor, Step::closeEditor, Step::run, Step::freeFirst } },
+    { "NoEditor", { Step::instantiateFirst, Step::run, Step::saveAndRestoreState, Step::run, Step::freeFirst } },
+    { "EditorOpenedAndClosed", { Step::instantiateFirst, Step::run, Step::openEditorOnFirst, Step::idleEditor, Step::saveAndRestoreState, Step::idleEditor, Step::closeEditor, Step::run, Step::freeFirst } },
     { "EditorClosedAfterItsInstanceIsFreed", { Step::instantiateFirst, Step::run, Step::openEditorOnFirst, Step::idleEditor, Step::freeFirst, Step::idleEditor, Step::closeEditor } },
     { "TwoInstances", { Step::instantiateFirst, Step::instantiateSecond, Step::run, Step::freeFirst, Step::run, Step::freeSecond } },
     { "TwoInstancesTheFirstFreedBeforeItsEditor", { Step::instantiateFirst, Step::instantiateSecond, Step::openEditorOnFirst, Step::idleEditor, Step::freeFirst, Step::idleEditor, Step::closeEditor, Step::run, Step::freeSecond } },
@@ -175,6 +178,9 @@ public:
             case Step::run:
                 runEachInstance();
                 break;
+            case Step::saveAndRestoreState:
+                saveAndRestoreEachState();
+                break;
             case Step::openEditorOnFirst:
                 openEditor();
                 break;
@@ -218,6 +224,26 @@ private:
             if (instance != nullptr)
                 if (const auto problem = soundProblem (*instance); ! problem.empty())
                     problems << problem << "; ";
+    }
+
+    void saveAndRestoreEachState()
+    {
+        for (auto* instance : { first.get(), second.get() })
+        {
+            if (instance == nullptr)
+                continue;
+
+            auto* state = instance->saveState();
+
+            if (state == nullptr)
+            {
+                problems << "the state could not be saved; ";
+                continue;
+            }
+
+            instance->restoreState (state);
+            lilv_state_free (state);
+        }
     }
 
     void openEditor()
