@@ -28,8 +28,8 @@ endforeach()
 
 add_custom_command (
     OUTPUT ${AMBREL_ARTWORK_FILES}
-    COMMAND ambrel-artwork --images "${AMBREL_ARTWORK_DIR}"
-    DEPENDS ambrel-artwork
+    COMMAND ${AMBREL_ARTWORK_TOOL} --images "${AMBREL_ARTWORK_DIR}"
+    DEPENDS ${AMBREL_ARTWORK_TOOL}
     COMMENT "Drawing the editor's images"
     VERBATIM)
 

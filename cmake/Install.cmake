@@ -81,8 +81,8 @@ if (TARGET Ambrel_Standalone)
 
     add_custom_command (
         OUTPUT ${ambrel_icons}
-        COMMAND ambrel-artwork --icons "${ambrel_icon_dir}"
-        DEPENDS ambrel-artwork
+        COMMAND ${AMBREL_ARTWORK_TOOL} --icons "${ambrel_icon_dir}"
+        DEPENDS ${AMBREL_ARTWORK_TOOL}
         COMMENT "Drawing the Standalone's icon"
         VERBATIM)
     add_custom_target (ambrel_icons ALL DEPENDS ${ambrel_icons})
@@ -145,7 +145,7 @@ install (CODE "
     set (frames \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${AMBREL_INSTALL_SHARE_DIR}/meter\")
     message (STATUS \"Drawing the meter frames: \${frames}\")
     file (REMOVE_RECURSE \"\${frames}\")
-    execute_process (COMMAND \"$<TARGET_FILE:ambrel-artwork>\" --meter \"\${frames}\" RESULT_VARIABLE drawn OUTPUT_QUIET)
+    execute_process (COMMAND \"$<TARGET_FILE:${AMBREL_ARTWORK_TOOL}>\" --meter \"\${frames}\" RESULT_VARIABLE drawn OUTPUT_QUIET)
     if (NOT drawn EQUAL 0)
         message (FATAL_ERROR \"ambrel-artwork could not draw the meter frames (\${drawn})\")
     endif()"

@@ -32,6 +32,15 @@ set (CPACK_SOURCE_GENERATOR "")
 # libspng and the fonts are the artwork generator's, which postinst runs to draw the
 # meter's frames (packaging/debian): the frames are lettered with fonts-urw-base35.
 set (CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# A cross build's package is for the target's architecture, in Debian's name for it (arm64
+# for aarch64-linux-gnu). dpkg-shlibdeps reads each binary's architecture from the binary
+# and takes the dependencies from that architecture's installed libraries.
+if (CMAKE_CROSSCOMPILING)
+    find_program (AMBREL_DPKG_ARCHITECTURE dpkg-architecture REQUIRED)
+    execute_process (COMMAND "${AMBREL_DPKG_ARCHITECTURE}" -t "${CMAKE_LIBRARY_ARCHITECTURE}" -qDEB_HOST_ARCH
+        OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+endif()
 set (CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, fonts-urw-base35")
 set (CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # xz, as dpkg-deb itself compresses by default: its window spans whole binaries, so the

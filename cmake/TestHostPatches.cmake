@@ -16,37 +16,13 @@
 #   does in lilv's own hosts.
 #
 # The plug-ins themselves embed no foreign window and host nothing, and keep JUCE's files.
-# Each module's entry file includes its sources as "folder/file.cpp", which is looked up
-# beside the including file first; so the entry file is copied unchanged beside the patched
-# source, and JUCE's own module folder is searched for the rest.
+# Each module's entry file includes its sources as "folder/file.cpp"; the entry file is
+# compiled from an unchanged copy beside the patched source (ambrel_swap_juce_entry in
+# cmake/JucePatch.cmake), in the targets that ask for the patched host alone.
 #
 #   ambrel_use_patched_test_host (target)   compiles the target with the patched copies
 
 include ("${PROJECT_SOURCE_DIR}/cmake/JucePatch.cmake")
-
-# Compiles `module`'s entry file from a copy beside `patched_source` (a path below the
-# module's folder, already written) in targets that set AMBREL_PATCHED_TEST_HOST.
-function (ambrel_swap_module_entry module entry_sha256 patched_source)
-    set (entry "${module}/${module}.cpp")
-    ambrel_read_juce_file ("${entry}" "${entry_sha256}" "Check that it still includes ${patched_source}." entry_text)
-    ambrel_write_patched_juce_file ("${entry}" "${entry_text}" patched_entry)
-
-    get_filename_component (patched_folder "${patched_source}" DIRECTORY)
-    set_source_files_properties ("${patched_entry}" PROPERTIES
-        COMPILE_OPTIONS "-iquote;${ambrel_juce_modules}/${module};-iquote;${ambrel_juce_modules}/${module}/${patched_folder}")
-
-    get_target_property (sources ${module} INTERFACE_SOURCES)
-    set (original "${ambrel_juce_modules}/${entry}")
-    list (FIND sources "${original}" index)
-
-    if (index EQUAL -1)
-        message (FATAL_ERROR "${CMAKE_CURRENT_FUNCTION_LIST_FILE}: ${module}'s sources do not list ${original}:\n${sources}")
-    endif()
-
-    list (REMOVE_AT sources ${index})
-    list (APPEND sources "$<IF:$<BOOL:$<TARGET_PROPERTY:AMBREL_PATCHED_TEST_HOST>>,${patched_entry},${original}>")
-    set_target_properties (${module} PROPERTIES INTERFACE_SOURCES "${sources}")
-endfunction()
 
 set (ambrel_xembed "juce_gui_extra/native/juce_linux_XEmbedComponent.cpp")
 ambrel_read_juce_file ("${ambrel_xembed}" "9efc733bd14574f4a007e1aa6872325eb15cb34976c965abe36ab473257186df"
@@ -56,7 +32,8 @@ ambrel_patch_text (ambrel_text
                    "MessageManager::callAsync ([this] {componentMovedOrResized (owner, true, true);});"
                    "MessageManager::callAsync ([this, safeOwner = Component::SafePointer<Component> (&owner)] { if (safeOwner != nullptr) componentMovedOrResized (owner, true, true); }); // patched: the component may be gone")
 ambrel_write_patched_juce_file ("${ambrel_xembed}" "${ambrel_text}" ambrel_unused)
-ambrel_swap_module_entry (juce_gui_extra "435e2baeef9343a6462d7db2f01ac19667b2fb5313b53293509215649e02c6f0" "native/juce_linux_XEmbedComponent.cpp")
+ambrel_swap_juce_entry (juce_gui_extra "juce_gui_extra/juce_gui_extra.cpp" "435e2baeef9343a6462d7db2f01ac19667b2fb5313b53293509215649e02c6f0"
+                        "native/juce_linux_XEmbedComponent.cpp" AMBREL_PATCHED_TEST_HOST)
 
 set (ambrel_lv2_hosting "juce_audio_processors/format_types/juce_LV2PluginFormat.cpp")
 ambrel_read_juce_file ("${ambrel_lv2_hosting}" "56df68e57c75a8f581346c6ed22e912dc641603ded0821bf8eaadc90e6c636c5"
@@ -74,7 +51,8 @@ ambrel_patch_text (ambrel_text [=[
        #if JUCE_64BIT
         if (File ("/usr/lib64/lv2").exists()]=])
 ambrel_write_patched_juce_file ("${ambrel_lv2_hosting}" "${ambrel_text}" ambrel_unused)
-ambrel_swap_module_entry (juce_audio_processors "8f3f541c570d5851eb03e0e5bd82569aefd2d94a72e44416f691b7aeb0ce409f" "format_types/juce_LV2PluginFormat.cpp")
+ambrel_swap_juce_entry (juce_audio_processors "juce_audio_processors/juce_audio_processors.cpp" "8f3f541c570d5851eb03e0e5bd82569aefd2d94a72e44416f691b7aeb0ce409f"
+                        "format_types/juce_LV2PluginFormat.cpp" AMBREL_PATCHED_TEST_HOST)
 
 function (ambrel_use_patched_test_host target)
     set_target_properties (${target} PROPERTIES AMBREL_PATCHED_TEST_HOST ON)

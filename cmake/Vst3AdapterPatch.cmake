@@ -1,19 +1,46 @@
-# JUCE 7.0.5's VST3 adapter does avoidable work on the audio thread in every process() call,
-# in the buffer mapping of juce_VST3Common.h:
+# JUCE 7.0.5's VST3 adapter, which the plug-in ships, is compiled from patched copies of two of
+# Debian's files.
+#
+# juce_VST3Common.h, the buffer mapping, does avoidable work on the audio thread in every
+# process() call:
 #   - it copies each input bus's channel mapping, a std::vector, by value
 #     (ClientBufferMapperData::setUpInputChannels): a heap allocation and a free per block;
 #   - it copies the host's input into a scratch buffer, has the processor level there, and
 #     copies the result out to the host's output: two copies where the host's own output
 #     buffer would do with one, and none when the host processes in place.
-# The adapter is compiled with a copy of that one header in which the mapping is a reference
-# and, with one bus each way in the processor's own channel order (mono or stereo), the
-# processor runs in the host's output buffers. Any other arrangement, including buffers the
-# host shares between different channels, keeps JUCE's path.
+# In the copy the mapping is a reference and, with one bus each way in the processor's own
+# channel order (mono or stereo), the processor runs in the host's output buffers. Any other
+# arrangement keeps JUCE's path, and so does any overlap between the host's buffers (each of
+# numSamples samples) other than a channel's input being its own output: a buffer shared
+# with another channel, or one starting a few samples into another, would be written before
+# it was read. The same header converts speaker arrangements, and took a speaker's bit index
+# from BigInteger's int64 constructor, which negates the top bit's value (undefined
+# behaviour for an arrangement with bit 63 set); the copy counts the bit unsigned.
 #
-# The copy is made here from Debian's file, which must be the one this patch was written for
-# (its SHA-256), so that another JUCE stops the configure step instead of shipping an
-# unchecked adapter. tests/vst3 proves the audio thread allocates nothing and that the output
-# is processBlock's whatever buffers the host gives; bench/Vst3Bench.cpp measures the cost.
+# juce_VST3_Wrapper.cpp, the component, trusts what the host hands it:
+#   - setState: the adapter's own section at the end of a state (the host's bypass, a size in
+#     eight bytes, then "JUCEPrivateData") was located by that size unchecked, so one flipped
+#     bit in it read far outside the state, and its tree was read by ValueTree's general
+#     reader, which reserves and loops by the counts it finds. In the copy a size that does
+#     not fit the state, or a section that is not one of the two this adapter writes (bypass
+#     off or on), refuses the whole state before anything is applied, and setState answers
+#     kResultFalse instead of kResultTrue;
+#   - setBusArrangements answered more buses than the plug-in has with `return false`, which
+#     converts to kResultOk, and moved a refused layout to a "next best" one the host had not
+#     asked for. In the copy any layout the plug-in does not take, a negative bus count
+#     included, is answered kResultFalse and leaves the layout in force;
+#   - process passed a negative sample count on to memcpy as a size. In the copy it is an
+#     empty block: parameters are taken as in a flush, and no buffer is read or written.
+#
+# The copies are made here from Debian's files, which must be the ones these patches were
+# written for (their SHA-256), so that another JUCE stops the configure step instead of
+# shipping an unchecked adapter. The wrapper is compiled through a copy of the module's VST3
+# entry file beside it (ambrel_swap_juce_entry, cmake/JucePatch.cmake). tests/vst3 holds
+# them: Vst3Process (no allocation, processBlock's sound whatever buffers the host gives,
+# overlapping ones included, and empty or negative blocks touching nothing), Vst3State
+# (stored projects load and save back byte for byte, damaged ones are refused whole),
+# Vst3BusArrangement (the layouts taken and refused); fuzz/Vst3StateFuzzer.cpp feeds any
+# bytes to setState; bench/Vst3Bench.cpp measures the cost.
 
 include (cmake/JucePatch.cmake)
 
@@ -56,8 +83,9 @@ public:
 private:
     // patched: with one bus each way, in the processor's channel order, the processor levels
     // in the host's output buffers; the input is copied there once, or not at all when the
-    // host processes in place. Buffers shared between different channels take JUCE's path,
-    // which reads every input before anything is written.
+    // host processes in place. Buffers that overlap in any other way (shared between channels,
+    // or partly the same memory) take JUCE's path, which reads every input into a buffer of its
+    // own before anything is written.
     bool mapOntoHostOutputs (Steinberg::Vst::ProcessData& data,
                              const std::vector<DynamicChannelMapping>& inputMap,
                              const std::vector<DynamicChannelMapping>& outputMap)
@@ -83,6 +111,8 @@ private:
         if (inputs == nullptr || outputs == nullptr)
             return false;
 
+        const auto numSamples = (size_t) data.numSamples;
+
         for (size_t i = 0; i < numChannels; ++i)
         {
             if (inputs[i] == nullptr || outputs[i] == nullptr
@@ -91,8 +121,13 @@ private:
                 return false;
 
             for (size_t j = 0; j < numChannels; ++j)
-                if (j != i && (outputs[j] == outputs[i] || inputs[j] == outputs[i]))
+            {
+                const auto processesInPlace = j == i && inputs[j] == outputs[i];
+
+                if ((j != i && overlap (outputs[j], outputs[i], numSamples))
+                    || (! processesInPlace && overlap (inputs[j], outputs[i], numSamples)))
                     return false;
+            }
         }
 
         for (size_t i = 0; i < numChannels; ++i)
@@ -104,6 +139,15 @@ private:
         }
 
         return true;
+    }
+
+    // patched: whether two buffers of numSamples samples each share any memory. Compared as
+    // addresses, since a host's buffers need not lie in one array.
+    static bool overlap (const FloatType* a, const FloatType* b, size_t numSamples)
+    {
+        const auto start = [] (const FloatType* p) { return reinterpret_cast<std::uintptr_t> (p); };
+        const auto length = numSamples * sizeof (FloatType);
+        return start (a) < start (b) + length && start (b) < start (a) + length;
     }
 
     bool inHostOutputs = false;
@@ -148,8 +192,286 @@ ambrel_patch_text (ambrel_patched [=[
     JUCE_DECLARE_NON_COPYABLE (ClientRemappedBuffer)
 ]=])
 
+# A speaker's bit index without BigInteger's int64 constructor, which negates the top bit.
+ambrel_patch_text (ambrel_patched [=[
+static AudioChannelSet::ChannelType getChannelType (Steinberg::Vst::SpeakerArrangement arr, Steinberg::Vst::Speaker type) noexcept
+{]=] [=[
+// patched: the index of the lowest bit set in a speaker, or -1 if none is, as BigInteger's
+// findNextSetBit gives it, counted on the unsigned value
+static int getLowestSpeakerBit (Steinberg::Vst::Speaker speaker) noexcept
+{
+    for (int bit = 0; bit < 64; ++bit)
+        if (((speaker >> bit) & 1) != 0)
+            return bit;
+
+    return -1;
+}
+
+static AudioChannelSet::ChannelType getChannelType (Steinberg::Vst::SpeakerArrangement arr, Steinberg::Vst::Speaker type) noexcept
+{]=])
+
+ambrel_patch_text (ambrel_patched "auto channelType = BigInteger (static_cast<int64> (type)).findNextSetBit (0);"
+                   "auto channelType = getLowestSpeakerBit (type); // patched: BigInteger (int64) negated bit 63")
+
 ambrel_write_patched_juce_file ("${ambrel_vst3_common}" "${ambrel_patched}" ambrel_patched_file)
 
 # The adapter includes the header as <juce_audio_processors/format_types/...>, so a folder
 # searched before JUCE's modules supplies the copy. Only the VST3 target sees it.
 target_include_directories (Ambrel_VST3 BEFORE PRIVATE "${ambrel_patched_root}")
+
+# The component, juce_VST3_Wrapper.cpp, compiled through a copy of the VST3 entry file beside it.
+set (ambrel_vst3_wrapper "juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
+ambrel_read_juce_file ("${ambrel_vst3_wrapper}" "394b2e7f715833b8400e08b500cc1ccaf41dc1e780ab72c00e100a2c18fb4fc9"
+                       "Check whether this JUCE's setState still trusts the size of its private section, setBusArrangements still returns false, and process still takes a negative numSamples; then update or drop the patch."
+                       ambrel_patched)
+
+# setState: the private section read only in the two forms it is written in.
+ambrel_patch_text (ambrel_patched [=[
+    void writeJucePrivateStateInformation (MemoryOutputStream& out)
+    {
+        if (pluginInstance->getBypassParameter() == nullptr)
+        {
+            ValueTree privateData (kJucePrivateDataIdentifier);
+
+            // for now we only store the bypass value
+            privateData.setProperty ("Bypass", var (isBypassed()), nullptr);
+            privateData.writeToStream (out);
+        }
+    }
+
+    void setJucePrivateStateInformation (const void* data, int sizeInBytes)
+    {
+        if (pluginInstance->getBypassParameter() == nullptr)
+        {
+            if (comPluginInstance->getBypassParameter() != nullptr)
+            {
+                auto privateData = ValueTree::readFromData (data, static_cast<size_t> (sizeInBytes));
+                setBypassed (static_cast<bool> (privateData.getProperty ("Bypass", var (false))));
+            }
+        }
+    }
+]=] [=[
+    // patched: the private section as it is written for a value of the host's bypass
+    static MemoryBlock getJucePrivateStateInformation (bool bypassed)
+    {
+        ValueTree privateData (kJucePrivateDataIdentifier);
+
+        // for now we only store the bypass value
+        privateData.setProperty ("Bypass", var (bypassed), nullptr);
+
+        MemoryOutputStream out;
+        privateData.writeToStream (out);
+        return out.getMemoryBlock();
+    }
+
+    void writeJucePrivateStateInformation (MemoryOutputStream& out)
+    {
+        if (pluginInstance->getBypassParameter() == nullptr)
+            out << getJucePrivateStateInformation (isBypassed());
+    }
+
+    // patched: the host's bypass a private section holds, if the section is one of the two
+    // written above. ValueTree's general reader took counts from the bytes and reserved and
+    // looped by them.
+    static Optional<bool> readJucePrivateStateInformation (const void* data, size_t sizeInBytes)
+    {
+        for (const auto bypassed : { false, true })
+            if (getJucePrivateStateInformation (bypassed).matches (data, sizeInBytes))
+                return bypassed;
+
+        return {};
+    }
+
+    // patched: false, applying nothing, for a section that is read and is not one written here
+    bool setJucePrivateStateInformation (const void* data, size_t sizeInBytes)
+    {
+        if (pluginInstance->getBypassParameter() != nullptr || comPluginInstance->getBypassParameter() == nullptr)
+            return true; // the section is not read, as before
+
+        const auto bypassed = readJucePrivateStateInformation (data, sizeInBytes);
+
+        if (! bypassed.hasValue())
+            return false;
+
+        setBypassed (*bypassed);
+        return true;
+    }
+]=])
+
+# setState: a private section whose size does not fit refuses the state.
+ambrel_patch_text (ambrel_patched [=[
+    void setStateInformation (const void* data, int sizeAsInt)
+    {]=] [=[
+    // patched: false, applying nothing, for a state whose private section is damaged
+    bool setStateInformation (const void* data, int sizeAsInt)
+    {]=])
+
+ambrel_patch_text (ambrel_patched [=[
+                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
+                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
+
+                if (privateDataSize > 0)
+                    setJucePrivateStateInformation (buffer + size, static_cast<int> (privateDataSize));
+
+                size -= sizeof (uint64);
+            }
+        }
+
+        if (size > 0)
+            pluginInstance->setStateInformation (data, static_cast<int> (size));
+    }
+]=] [=[
+                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
+
+                // patched: the section, and the eight bytes before it, must lie within the state
+                const auto trailerSize = jucePrivDataIdentifierSize + 2 * sizeof (uint64);
+
+                if (size < trailerSize || privateDataSize > size - trailerSize)
+                    return false;
+
+                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
+
+                if (privateDataSize > 0 && ! setJucePrivateStateInformation (buffer + size, (size_t) privateDataSize))
+                    return false;
+
+                size -= sizeof (uint64);
+            }
+        }
+
+        if (size > 0)
+            pluginInstance->setStateInformation (data, static_cast<int> (size));
+
+        return true;
+    }
+]=])
+
+ambrel_patch_text (ambrel_patched [=[
+    void loadStateData (const void* data, int size)
+    {
+       #if JUCE_VST3_CAN_REPLACE_VST2
+        if (loadVST2CompatibleState ((const char*) data, size))
+            return;
+       #endif
+        setStateInformation (data, size);
+    }
+]=] [=[
+    // patched: whether the state was taken
+    bool loadStateData (const void* data, int size)
+    {
+       #if JUCE_VST3_CAN_REPLACE_VST2
+        if (loadVST2CompatibleState ((const char*) data, size))
+            return true;
+       #endif
+        return setStateInformation (data, size);
+    }
+]=])
+
+# setState: a state read and refused is answered kResultFalse, and not read again another way.
+ambrel_patch_text (ambrel_patched [=[
+    bool readFromMemoryStream (IBStream* state)
+    {]=] [=[
+    // patched: nothing if the stream gave no state this way, else whether the state was taken
+    Optional<bool> readFromMemoryStream (IBStream* state)
+    {]=])
+
+ambrel_patch_text (ambrel_patched [=[
+            if (len == 0)
+                return false;
+
+            block.setSize (static_cast<size_t> (len));
+
+            // Adobe Audition CS6 hack to avoid trying to use corrupted streams:
+            if (getHostType().isAdobeAudition())
+                if (block.getSize() >= 5 && memcmp (block.getData(), "VC2!E", 5) == 0)
+                    return false;
+
+            loadStateData (block.getData(), (int) block.getSize());
+            return true;
+        }
+
+        return false;
+    }
+]=] [=[
+            if (len == 0)
+                return {};
+
+            block.setSize (static_cast<size_t> (len));
+
+            // Adobe Audition CS6 hack to avoid trying to use corrupted streams:
+            if (getHostType().isAdobeAudition())
+                if (block.getSize() >= 5 && memcmp (block.getData(), "VC2!E", 5) == 0)
+                    return {};
+
+            return loadStateData (block.getData(), (int) block.getSize());
+        }
+
+        return {};
+    }
+]=])
+
+ambrel_patch_text (ambrel_patched [=[
+        loadStateData (allData.getData(), (int) dataSize);
+        return true;
+]=] [=[
+        return loadStateData (allData.getData(), (int) dataSize); // patched: whether it was taken
+]=])
+
+ambrel_patch_text (ambrel_patched [=[
+            if (! getHostType().isFruityLoops() && readFromMemoryStream (state))
+                return kResultTrue;
+]=] [=[
+            if (! getHostType().isFruityLoops())
+                if (const auto taken = readFromMemoryStream (state)) // patched
+                    return *taken ? kResultTrue : kResultFalse;
+]=])
+
+# setBusArrangements: kResultFalse for every layout not taken, which leaves the one in force.
+ambrel_patch_text (ambrel_patched [=[
+        if (numIns > numInputBuses || numOuts > numOutputBuses)
+            return false;
+]=] [=[
+        // patched: `false` converted to kResultOk, telling the host the layout was taken
+        if (numIns < 0 || numOuts < 0 || numIns > numInputBuses || numOuts > numOutputBuses
+            || (numIns > 0 && inputs == nullptr) || (numOuts > 0 && outputs == nullptr))
+            return kResultFalse;
+]=])
+
+ambrel_patch_text (ambrel_patched [=[
+        // apply layout changes in reverse order as Steinberg says we should prioritize main buses
+        const auto nextBest = [this, numInputBuses, numOutputBuses, &requestedLayout]
+        {
+            auto layout = pluginInstance->getBusesLayout();
+
+            for (auto busIdx = jmax (numInputBuses, numOutputBuses) - 1; busIdx >= 0; --busIdx)
+                for (const auto isInput : { true, false })
+                    if (auto* bus = pluginInstance->getBus (isInput, busIdx))
+                        bus->isLayoutSupported (requestedLayout.getChannelSet (isInput, busIdx), &layout);
+
+            return layout;
+        }();
+
+        if (pluginInstance->setBusesLayoutWithoutEnabling (nextBest))
+            bufferMapper.updateFromProcessor (*pluginInstance);
+
+        return kResultFalse;
+]=] [=[
+        // patched: a layout not taken leaves the one in force, as the SDK allows. JUCE moved to
+        // a "next best" layout here, which the host had not asked for: a host trying layouts
+        // one after another found another than the last one it had been granted.
+        return kResultFalse;
+]=])
+
+# process: a negative sample count is an empty block.
+ambrel_patch_text (ambrel_patched [=[
+        // If all of these are zero, the host is attempting to flush parameters without processing audio.
+        if (data.numSamples != 0 || data.numInputs != 0 || data.numOutputs != 0)
+]=] [=[
+        // If all of these are zero, the host is attempting to flush parameters without processing audio.
+        // patched: so is a negative sample count, which no host should give: passed on, it
+        // reached memcpy as a size
+        if (data.numSamples > 0 || (data.numSamples == 0 && (data.numInputs != 0 || data.numOutputs != 0)))
+]=])
+
+ambrel_write_patched_juce_file ("${ambrel_vst3_wrapper}" "${ambrel_patched}" ambrel_unused)
+ambrel_swap_juce_entry (juce_audio_plugin_client_VST3 "juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp"
+                        "7e14545b45492a7c203f376489d08205ee14b436a64172abf0eb12074abdc216" "VST3/juce_VST3_Wrapper.cpp")

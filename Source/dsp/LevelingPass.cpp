@@ -33,6 +33,9 @@ namespace
 
         list.push_back ({ "SSE2", Kernels::levelSse2 });
         return list;
+#elif AMBREL_LEVELING_NEON_KERNEL
+        // NEON is part of every AArch64 processor: nothing to choose at run time.
+        return { { "NEON", Kernels::levelNeon } };
 #else
         return { { "native", Kernels::levelNative } };
 #endif

@@ -45,7 +45,7 @@ float run (float* left, float* right, int numSamples, State& state, const Settin
 /** One vectorised build of the pass. */
 struct Build
 {
-    const char* name; // "AVX-512", "AVX2+FMA", "SSE4.1", "SSE2" or "native"
+    const char* name; // "AVX-512", "AVX2+FMA", "SSE4.1", "SSE2", "NEON" or "native"
     Function run;
 };
 

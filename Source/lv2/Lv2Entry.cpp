@@ -19,8 +19,9 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
+#include "../platform/LoadedBinary.h"
+
 #include <cstring>
-#include <dlfcn.h>
 #include <iostream>
 #include <memory>
 #include <utility>
@@ -103,32 +104,14 @@ namespace
         return (int) *largest;
     }
 
-    /** Keeps this binary mapped until the process ends, once it has had an instance.
-
-        JUCE's threads (the message thread, the timer thread) run a few instructions of their
-        own code after whoever stopped them has seen them stop, and a host may unload the
-        binary right then: lilv does, when it frees the last instance. Those instructions
-        would then run in unmapped memory. A second reference that is never released holds the
-        binary in place; the host's own references still come and go as before. */
-    void keepBinaryLoaded()
-    {
-        static const void* const ownReference = []() -> void*
-        {
-            static const char anyAddressInThisBinary = 0;
-            Dl_info info {};
-
-            if (dladdr (&anyAddressInThisBinary, &info) == 0 || info.dli_fname == nullptr)
-                return nullptr;
-
-            return dlopen (info.dli_fname, RTLD_NOW | RTLD_NODELETE);
-        }();
-
-        juce::ignoreUnused (ownReference);
-    }
-
     LV2_Handle instantiate (const LV2_Descriptor*, double sampleRate, const char*, const LV2_Feature* const* features)
     {
-        keepBinaryLoaded();
+        // Keeps this binary mapped until the process ends, once it has had an instance.
+        // JUCE's threads (the message thread, the timer thread) run a few instructions of
+        // their own code after whoever stopped them has seen them stop, and a host may unload
+        // the binary right then: lilv does, when it frees the last instance. Those
+        // instructions would then run in unmapped memory.
+        platform::keepThisBinaryLoaded();
 
         const auto* map = featureData<const LV2_URID_Map*> (features, LV2_URID__map);
 

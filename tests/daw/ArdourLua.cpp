@@ -1,6 +1,8 @@
 // Running Ardour's headless Lua tool in a private folder, and the scanner that fills its VST3 cache.
 #include "ArdourLua.h"
 
+#include "ChildCommand.h"
+
 namespace ambrel::test
 {
 namespace
@@ -79,7 +81,7 @@ namespace
         juce::ChildProcess child;
         finished = false;
 
-        if (! child.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        if (! child.start (reportingSignals (arguments), juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         {
             output = "could not start " + command.joinIntoString (" ");
             return -1;

@@ -288,6 +288,17 @@ TEST (LevelingPass, TheActiveBuildIsTheWidestAvailableUnlessTheEnvironmentNamesA
     std::cout << "[ build    ] active: " << dsp::LevelingPass::activeBuild().name << "\n";
 }
 
+#if defined(__aarch64__)
+TEST (LevelingPass, OnAArch64TheNeonBuildIsOffered)
+{
+    // Every AArch64 processor has NEON, so EveryBuildAgreesWithTheReference holds exactly
+    // that build to the reference.
+    const auto builds = dsp::LevelingPass::availableBuilds();
+    ASSERT_EQ (builds.size(), 1u);
+    EXPECT_STREQ (builds.front().name, "NEON");
+}
+#endif
+
 TEST (LevelingPass, ABuildAskedForByNameIsChosenOnlyWhereTheProcessorRunsIt)
 {
     const auto builds = dsp::LevelingPass::availableBuilds();

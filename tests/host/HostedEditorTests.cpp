@@ -1,7 +1,7 @@
 // The plug-in's editor opened and closed in a real host window, through JUCE's hosting of
 // the built VST3 and LV2, while another thread plays audio through the plug-in and loads
 // saved states into it, as a host's audio and loading threads do. Needs a display: CTest
-// runs these under xvfb-run (see CMakeLists.txt).
+// runs these on an X server of their own (tests/support/with-xvfb; see CMakeLists.txt).
 //
 // A bare X server has no window manager, so the window-manager atoms that JUCE's windowing
 // looks up only if they exist are missing, and one of them then reaches XChangeProperty as
@@ -146,13 +146,32 @@ protected:
     void SetUp() override
     {
         if (! atoms.hasDisplay())
-            GTEST_FAIL() << "no X display: run this under xvfb-run";
+            GTEST_FAIL() << "no X display: run this under tests/support/with-xvfb";
     }
 
     void TearDown() override { test::pumpMessages(); }
 
     WindowManagerAtoms atoms;
 };
+
+// The editor on its own, as a host opens it for a user: the package check traces which
+// files it reads, where the test below, slowed down by the tracing, proves nothing more.
+TEST_P (HostedEditor, OpensWithItsSizeAndCloses)
+{
+    auto plugin = test::load (GetParam(), 48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    {
+        HostWindow window (*plugin);
+        ASSERT_NE (window.editor, nullptr);
+        test::pumpMessages (300);
+        EXPECT_GT (window.editor->getWidth(), 0);
+        EXPECT_GT (window.editor->getHeight(), 0);
+    }
+
+    plugin->releaseResources();
+}
 
 TEST_P (HostedEditor, OpensAndClosesWhileAnotherThreadPlaysAndLoadsStates)
 {
@@ -199,7 +218,7 @@ std::string formatLabel (const ::testing::TestParamInfo<Format>& info)
 TEST (EmbeddedWindow, ResizeMessageStillQueuedWhenTheComponentGoesDoesNothing)
 {
     WindowManagerAtoms atoms;
-    ASSERT_TRUE (atoms.hasDisplay()) << "no X display: run this under xvfb-run";
+    ASSERT_TRUE (atoms.hasDisplay()) << "no X display: run this under tests/support/with-xvfb";
 
     auto* display = XOpenDisplay (nullptr);
     ASSERT_NE (display, nullptr);

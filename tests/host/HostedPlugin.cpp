@@ -2,6 +2,7 @@
 #include "HostedPlugin.h"
 
 #include "ArtefactPaths.h"
+#include "ChildCommand.h"
 
 #include <cmath>
 #include <limits>
@@ -172,7 +173,7 @@ int runRenderer (const juce::File& in, const juce::File& out, const juce::String
 
     juce::ChildProcess child;
 
-    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (! child.start (reportingSignals (command), juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return -1;
 
     output = child.readAllProcessOutput();

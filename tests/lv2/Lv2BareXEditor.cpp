@@ -1,10 +1,10 @@
 // The plug-in's editor opened by a host made of nothing but lilv and Xlib, on an X server with
-// no window manager (xvfb-run's), keeping Xlib's default error handler: any X error the editor
+// no window manager (tests/support/with-xvfb's), keeping Xlib's default error handler: any X error the editor
 // causes ends this process with Xlib's message and exit status 1, as it ends such hosts. A
 // user's drags and clicks, made with the XTest extension, must reach the host as port writes
 // inside ui:touch, and a value the host sends must move the editor without coming back.
 //
-// Usage (CTest runs it so): xvfb-run -a ambrel_lv2_bare_x_editor
+// Usage (CTest runs it so): tests/support/with-xvfb ambrel_lv2_bare_x_editor
 
 #include "Lv2EditorHost.h"
 #include "Lv2Host.h"
@@ -269,7 +269,7 @@ int main()
     auto* display = XOpenDisplay (nullptr);
 
     if (display == nullptr)
-        return fail ("no X display: run this under xvfb-run");
+        return fail ("no X display: run this under tests/support/with-xvfb");
 
     test::World world;
     test::UridMap urids;

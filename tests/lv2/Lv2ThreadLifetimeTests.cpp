@@ -7,7 +7,7 @@
 // while the parent waits with a time-out, and in this process, where the editor must open and
 // the plug-in's message thread must run whenever an instance is open without one.
 //
-// Usage (CTest runs it so): xvfb-run -a ambrel_lv2_thread_lifetime_tests
+// Usage (CTest runs it so): tests/support/with-xvfb ambrel_lv2_thread_lifetime_tests
 
 #include "Lv2EditorHost.h"
 #include "Lv2Host.h"

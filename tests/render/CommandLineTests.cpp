@@ -75,6 +75,17 @@ std::vector<BadInputCase> badInputs()
               return juce::StringArray { f["folder.wav"].getFullPathName(), f["out.wav"].getFullPathName() }; },
           "it is a folder",
           1 },
+        // Opening a FIFO with no writer for reading would wait for ever.
+        { "InputIsAFifoWithNoWriter", [] (auto& f)
+          {
+              makeFifo (f["fifo.wav"]);
+              return juce::StringArray { f["fifo.wav"].getFullPathName(), f["out.wav"].getFullPathName() }; },
+          "fifo.wav': it is not a regular file",
+          1 },
+        { "InputIsADevice", [] (auto& f)
+          { return juce::StringArray { "/dev/zero", f["out.wav"].getFullPathName() }; },
+          "'/dev/zero': it is not a regular file",
+          1 },
         { "InputNotAudio", [] (auto& f)
           {
               f["text.wav"].replaceWithText ("this is not a RIFF file");
@@ -377,7 +388,7 @@ TEST_F (RenderCommandLineFixture, UnreadableInputIsRefused)
 
     // Root reads every file, so as root the renderer runs as the unprivileged user
     // "nobody", from a copy in the test's own folder that nobody may enter.
-    juce::StringArray command { renderBinary().getFullPathName() };
+    auto command = renderCommand();
 
     if (geteuid() == 0)
     {
@@ -385,7 +396,8 @@ TEST_F (RenderCommandLineFixture, UnreadableInputIsRefused)
         ASSERT_TRUE (renderBinary().copyFileTo (copy));
         ::chmod (copy.getFullPathName().toRawUTF8(), 0755);
         ::chmod (folder.get().getFullPathName().toRawUTF8(), 0777);
-        command = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy.getFullPathName() };
+        command = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
+        command.addArray (renderCommand (copy));
     }
 
     const auto run = runBinary ({ folder["in.wav"].getFullPathName(), folder["out.wav"].getFullPathName() }, Streams::errors, command);
@@ -429,3 +441,15 @@ TEST_F (RenderCommandLineFixture, HelpPrintsUsage)
     EXPECT_TRUE (run.output.startsWith ("usage: ambrel-render IN OUT")) << run.output;
 }
 } // namespace
+
+// Every check of an exit code above relies on this: a program killed by a signal must not
+// read as one that exited with 0, as it would through juce::ChildProcess alone.
+TEST (RenderBinaryRun, AProgramKilledByASignalEndsWithTheShellsStatusForIt)
+{
+    for (const auto& [signal, status] : { std::pair { "SEGV", 139 }, std::pair { "ABRT", 134 }, std::pair { "KILL", 137 } })
+    {
+        SCOPED_TRACE (signal);
+        const auto run = runBinary ({}, Streams::both, { "/bin/sh", "-c", "kill -" + juce::String (signal) + " $$" });
+        EXPECT_EQ (run.exitCode, status);
+    }
+}

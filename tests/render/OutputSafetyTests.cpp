@@ -94,9 +94,9 @@ TEST_P (RenderFileSizeLimit, AnyFailedWriteFailsTheRender)
         const auto limited = folder["limit" + juce::String (limit)];
         limited.createDirectory();
 
-        const auto run = runBinary (outputsIn (limited, c.plot, c.state).arguments (input),
-                                    Streams::errors,
-                                    { "prlimit", "--fsize=" + juce::String (limit), renderBinary().getFullPathName() });
+        juce::StringArray command { "prlimit", "--fsize=" + juce::String (limit) };
+        command.addArray (renderCommand());
+        const auto run = runBinary (outputsIn (limited, c.plot, c.state).arguments (input), Streams::errors, command);
 
         EXPECT_EQ (run.exitCode, 1);
         EXPECT_TRUE (run.output.contains ("cannot write " + juce::String (c.failing))) << run.output;
@@ -218,14 +218,15 @@ TEST_F (RenderSideFiles, AFolderThatCannotBeWrittenToStopsEveryOutput)
     ::chmod (folder["locked"].getFullPathName().toRawUTF8(), 0555);
     ::chmod (folder.get().getFullPathName().toRawUTF8(), 0777);
 
-    juce::StringArray command { renderBinary().getFullPathName() };
+    auto command = renderCommand();
 
     if (geteuid() == 0)
     {
         const auto copy = folder["ambrel-render"];
         ASSERT_TRUE (renderBinary().copyFileTo (copy));
         ::chmod (copy.getFullPathName().toRawUTF8(), 0755);
-        command = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy.getFullPathName() };
+        command = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
+        command.addArray (renderCommand (copy));
     }
 
     for (const auto& [option, what] : { std::pair { "--plot", "plot" }, std::pair { "--save-state", "state file" } })

@@ -1,6 +1,7 @@
 // Running the ambrel-render binary this build made, as a user would.
 #pragma once
 
+#include "ChildCommand.h"
 #include "RenderTestUtils.h"
 
 /** Running the ambrel-render binary that this build made, as a user would. */
@@ -12,6 +13,10 @@ inline juce::File renderBinary()
     const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("AMBREL_RENDER", {});
     return juce::File (fromEnvironment.isNotEmpty() ? fromEnvironment : juce::String (AMBREL_RENDER_BINARY));
 }
+
+/** The words that start the ambrel-render binary, or a copy of it (after the emulator, in a
+    cross build). */
+inline juce::StringArray renderCommand (const juce::File& binary = renderBinary()) { return programOfThisBuild (binary.getFullPathName()); }
 
 struct Run
 {
@@ -36,7 +41,7 @@ inline juce::String withoutFrameworkBanner (const juce::String& output)
 
 /** The command run under coreutils' timeout, so that a run that waits for ever fails its
     test (with the status 124, or 137 when it is killed) instead of hanging it. */
-inline juce::StringArray boundedInTime (const juce::StringArray& command = { renderBinary().getFullPathName() })
+inline juce::StringArray boundedInTime (const juce::StringArray& command = renderCommand())
 {
     juce::StringArray bounded { "timeout", "--kill-after=5", "30" };
     bounded.addArray (command);
@@ -44,12 +49,13 @@ inline juce::StringArray boundedInTime (const juce::StringArray& command = { ren
 }
 
 /** Runs the binary (or the command given in place of it) and collects the streams asked for. */
-inline Run runBinary (const juce::StringArray& arguments, Streams streams, juce::StringArray command = { renderBinary().getFullPathName() })
+inline Run runBinary (const juce::StringArray& arguments, Streams streams, juce::StringArray command = renderCommand())
 {
     command.addArray (arguments);
 
     juce::ChildProcess process;
     Run run;
+    command = reportingSignals (command);
 
     const auto flags = streams == Streams::output ? juce::ChildProcess::wantStdOut
                                                   : (streams == Streams::errors ? juce::ChildProcess::wantStdErr

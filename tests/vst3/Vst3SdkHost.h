@@ -1,9 +1,11 @@
-// The built VST3 hosted through the VST3 SDK's own interfaces, as a DAW drives it, for the real-time test and the adapter's benchmark.
+// The built VST3 hosted through the VST3 SDK's own interfaces, as a DAW drives it, for the VST3's tests, its fuzz target and the adapter's benchmark.
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_core/juce_core.h>
 
+#include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -12,11 +14,13 @@
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 #include <public.sdk/source/common/memorystream.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <dlfcn.h>
 #include <limits>
+#include <vector>
 
 /* No JUCE hosting class stands between: they add work of their own that no DAW does. */
 namespace ambrel::test
@@ -160,17 +164,101 @@ public:
     }
 };
 
-/** The module's audio effect taken through the calls a DAW makes before playing: the
-    settings of a processor prepared for the scene (given as its saved state, as a project
-    restores them), stereo in and out, 32-bit real time at the scene's rate and block, then
-    active and processing. Torn down in the reverse order. */
-class HostedVst3
+/** A saved state as a host hands it back to the plug-in: the bytes in a stream that reads
+    them in pieces and, when asked, tells its size, as most DAWs' streams do; or one that
+    does not, which JUCE's adapter reads another way. */
+class StateStream final : public IBStream, public ISizeableStream
 {
 public:
-    HostedVst3 (const Vst3Module& module, double rate, int maximumBlock, const juce::MemoryBlock& state = {})
-        : input (2, maximumBlock)
-        , output (2, maximumBlock)
-        , component (module.createAudioEffect())
+    enum class Size
+    {
+        told,
+        untold
+    };
+
+    StateStream (const juce::MemoryBlock& stateToRead, Size sizeIsTold)
+        : state (stateToRead)
+        , tellsSize (sizeIsTold == Size::told)
+    {
+    }
+
+    virtual ~StateStream() = default;
+
+    tresult PLUGIN_API queryInterface (const TUID wanted, void** object) override
+    {
+        *object = nullptr;
+
+        if (FUnknownPrivate::iidEqual (wanted, IBStream::iid.toTUID()) || FUnknownPrivate::iidEqual (wanted, FUnknown::iid.toTUID()))
+            *object = static_cast<IBStream*> (this);
+        else if (tellsSize && FUnknownPrivate::iidEqual (wanted, ISizeableStream::iid.toTUID()))
+            *object = static_cast<ISizeableStream*> (this);
+
+        return *object != nullptr ? kResultOk : kNoInterface;
+    }
+
+    // On the host's stack, outliving every reference the plug-in takes.
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        const auto count = (size_t) juce::jlimit ((int64) 0, (int64) (state.getSize() - position), (int64) numBytes);
+
+        if (count > 0)
+            std::memcpy (buffer, static_cast<const char*> (state.getData()) + position, count);
+
+        position += count;
+
+        if (numBytesRead != nullptr)
+            *numBytesRead = (int32) count;
+
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API write (void*, int32, int32*) override { return kNotImplemented; }
+
+    tresult PLUGIN_API seek (int64 offset, int32 mode, int64* result) override
+    {
+        const auto base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? (int64) position
+                                                                      : (int64) state.getSize();
+
+        if (offset < -base || offset > (int64) state.getSize() - base)
+            return kInvalidArgument;
+
+        position = (size_t) (base + offset);
+        return tell (result);
+    }
+
+    tresult PLUGIN_API tell (int64* result) override
+    {
+        if (result != nullptr)
+            *result = (int64) position;
+
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API getStreamSize (int64& size) override
+    {
+        size = (int64) state.getSize();
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API setStreamSize (int64) override { return kNotImplemented; }
+
+private:
+    const juce::MemoryBlock& state;
+    const bool tellsSize;
+    size_t position = 0;
+};
+
+/** The module's audio effect, initialised in the host's context as a DAW holds it before
+    choosing its buses and playing: its component and audio processor, with the calls that
+    need neither activation nor buffers. Terminated and released when it goes. */
+class Vst3Effect
+{
+public:
+    explicit Vst3Effect (const Vst3Module& module)
+        : component (module.createAudioEffect())
     {
         if (component == nullptr)
         {
@@ -186,28 +274,14 @@ public:
 
         initialised = true;
 
-        if (component->queryInterface (Vst::IAudioProcessor::iid.toTUID(), reinterpret_cast<void**> (&processor)) != kResultOk || processor == nullptr)
-        {
+        if (component->queryInterface (Vst::IAudioProcessor::iid.toTUID(), reinterpret_cast<void**> (&audioProcessor)) != kResultOk || audioProcessor == nullptr)
             error = "the component is no IAudioProcessor";
-            return;
-        }
-
-        error = prepare (rate, maximumBlock, state);
-
-        if (error.isEmpty())
-            connectBuffers (rate, maximumBlock);
     }
 
-    ~HostedVst3()
+    ~Vst3Effect()
     {
-        if (processing)
-            processor->setProcessing (false);
-
-        if (active)
-            component->setActive (false);
-
-        if (processor != nullptr)
-            processor->release();
+        if (audioProcessor != nullptr)
+            audioProcessor->release();
 
         if (initialised)
             component->terminate();
@@ -216,81 +290,171 @@ public:
             component->release();
     }
 
-    /** One block from input to output, as the transport moves on: the whole buffer, or its
-        first `numSamples` frames. */
-    tresult process (int numSamples = -1)
+    Vst::IComponent& getComponent() { return *component; }
+    Vst::IAudioProcessor& getProcessor() { return *audioProcessor; }
+
+    /** Hands the plug-in a saved state, as a host restoring a project does. */
+    tresult setState (const juce::MemoryBlock& state, StateStream::Size size = StateStream::Size::told)
     {
-        data.numSamples = numSamples < 0 ? input.getNumSamples() : numSamples;
-        const auto result = processor->process (data);
-        context.projectTimeSamples += data.numSamples;
+        StateStream stream (state, size);
+        return component->setState (&stream);
+    }
+
+    /** What the plug-in saves now, as a host saving a project asks; empty if it saved nothing. */
+    juce::MemoryBlock getState()
+    {
+        MemoryStream stream;
+
+        if (component->getState (&stream) != kResultOk)
+            return {};
+
+        return { stream.getData(), (size_t) stream.getSize() };
+    }
+
+    /** Asks for these arrangements of the buses, `numInputs` and `numOutputs` of them. */
+    tresult setBusArrangements (std::vector<Vst::SpeakerArrangement> inputs, int32 numInputs, std::vector<Vst::SpeakerArrangement> outputs, int32 numOutputs)
+    {
+        return audioProcessor->setBusArrangements (inputs.data(), numInputs, outputs.data(), numOutputs);
+    }
+
+    /** The arrangement in force on the first bus of that direction, or ~0 if the plug-in names none. */
+    Vst::SpeakerArrangement getBusArrangement (Vst::BusDirection direction)
+    {
+        Vst::SpeakerArrangement arrangement = 0;
+        return audioProcessor->getBusArrangement (direction, 0, arrangement) == kResultTrue ? arrangement : ~(Vst::SpeakerArrangement) 0;
+    }
+
+    juce::String error;
+
+private:
+    HostApplication host;
+    Vst::IComponent* component = nullptr;
+    Vst::IAudioProcessor* audioProcessor = nullptr;
+    bool initialised = false;
+
+    JUCE_DECLARE_NON_COPYABLE (Vst3Effect)
+};
+
+/** Where the host's audio buffers lie in memory of its own, as each channel's offset in
+    samples: buffers of their own, or buffers the host reuses, which may be the same memory
+    as others or overlap them. */
+struct BufferLayout
+{
+    std::array<int, 2> inputs, outputs;
+
+    /** Separate buffers, one after the other: each channel's input, then each output. */
+    static BufferLayout separate (int blockSize) { return { { 0, blockSize }, { 2 * blockSize, 3 * blockSize } }; }
+};
+
+/** The module's audio effect taken through the calls a DAW makes before playing: the
+    settings of a processor prepared for the scene (given as its saved state, as a project
+    restores them), stereo in and out, 32-bit real time at the scene's rate and block, then
+    active and processing. Torn down in the reverse order. */
+class HostedVst3
+{
+public:
+    HostedVst3 (const Vst3Module& module, double rate, int maximumBlock, const juce::MemoryBlock& state = {})
+        : effect (module)
+        , blockSize (maximumBlock)
+        , memory ((size_t) (memoryInBlocks * maximumBlock), 0.0f)
+    {
+        error = effect.error;
+
+        if (error.isEmpty())
+            error = prepare (rate, maximumBlock, state);
+
+        if (error.isEmpty())
+            connectBuffers (rate, maximumBlock);
+    }
+
+    ~HostedVst3()
+    {
+        if (processing)
+            effect.getProcessor().setProcessing (false);
+
+        if (active)
+            effect.getComponent().setActive (false);
+    }
+
+    /** One block of the whole buffer from input to output, as the transport moves on. */
+    tresult process() { return process (blockSize); }
+
+    /** One block of `numSamples` frames, whatever the count, as a host may give it. */
+    tresult process (int numSamples)
+    {
+        data.numSamples = numSamples;
+        const auto result = effect.getProcessor().process (data);
+        context.projectTimeSamples += juce::jmax (0, numSamples);
         return result;
     }
 
-    /** How the host lays its buffers out: its own output buffers, the input's buffers
-        themselves (processing in place), or each output channel in the other channel's input
-        buffer, as a host reusing its buffers may. */
-    enum class Buffers
+    /** Lays the host's buffers out in its memory as `layout` says; false, changing nothing,
+        if a buffer would not fit there. */
+    bool arrangeBuffers (const BufferLayout& layout)
     {
-        separate,
-        inPlace,
-        crossed
-    };
+        const auto fits = [this] (int offset)
+        { return offset >= 0 && (size_t) (offset + blockSize) <= memory.size(); };
 
-    void arrangeBuffers (Buffers arrangement)
-    {
-        for (int channel = 0; channel < 2; ++channel)
+        if (! std::all_of (layout.inputs.begin(), layout.inputs.end(), fits) || ! std::all_of (layout.outputs.begin(), layout.outputs.end(), fits))
+            return false;
+
+        for (size_t channel = 0; channel < 2; ++channel)
         {
-            inputChannels[(size_t) channel] = input.getWritePointer (channel);
-            outputChannels[(size_t) channel] = arrangement == Buffers::separate  ? output.getWritePointer (channel)
-                                               : arrangement == Buffers::inPlace ? input.getWritePointer (channel)
-                                                                                 : input.getWritePointer (1 - channel);
+            inputChannels[channel] = memory.data() + layout.inputs[channel];
+            outputChannels[channel] = memory.data() + layout.outputs[channel];
         }
+
+        input.setDataToReferTo (inputChannels.data(), 2, blockSize);
+        output.setDataToReferTo (outputChannels.data(), 2, blockSize);
+        return true;
     }
 
     /** Where the plug-in wrote the last block's channel, as the host arranged it. */
     const float* outputChannel (int channel) const { return outputChannels[(size_t) channel]; }
 
+    /** All the memory the host's buffers lie in. */
+    std::vector<float>& hostMemory() { return memory; }
+
+    /** The host's memory holds this many blocks, enough for four buffers and their offsets. */
+    static constexpr int memoryInBlocks = 5;
+
+    /** The host's buffers as it lays them out (arrangeBuffers): the plug-in's input is read
+        from `input`, its output written into `output`. */
     juce::AudioBuffer<float> input, output;
     juce::String error;
 
 private:
     juce::String prepare (double rate, int maximumBlock, const juce::MemoryBlock& state)
     {
-        if (! state.isEmpty())
-        {
-            MemoryStream stream (const_cast<void*> (state.getData()), (TSize) state.getSize());
+        if (! state.isEmpty() && effect.setState (state) != kResultOk)
+            return "setState refused the state";
 
-            if (component->setState (&stream) != kResultOk)
-                return "setState refused the state";
-        }
-
-        Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
-
-        if (processor->setBusArrangements (&stereo, 1, &stereo, 1) != kResultTrue)
+        if (effect.setBusArrangements ({ Vst::SpeakerArr::kStereo }, 1, { Vst::SpeakerArr::kStereo }, 1) != kResultTrue)
             return "stereo in and out refused";
 
-        component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
-        component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
+        auto& component = effect.getComponent();
+        component.activateBus (Vst::kAudio, Vst::kInput, 0, true);
+        component.activateBus (Vst::kAudio, Vst::kOutput, 0, true);
 
         Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, maximumBlock, rate };
 
-        if (processor->setupProcessing (setup) != kResultOk)
+        if (effect.getProcessor().setupProcessing (setup) != kResultOk)
             return "setupProcessing failed";
 
-        active = component->setActive (true) == kResultOk;
+        active = component.setActive (true) == kResultOk;
 
         if (! active)
             return "setActive failed";
 
         // JUCE's adapter answers kNotImplemented or kResultOk here; either lets a host play.
         processing = true;
-        processor->setProcessing (true);
+        effect.getProcessor().setProcessing (true);
         return {};
     }
 
     void connectBuffers (double rate, int maximumBlock)
     {
-        arrangeBuffers (Buffers::separate);
+        arrangeBuffers (BufferLayout::separate (maximumBlock));
         inputBus.numChannels = 2;
         inputBus.channelBuffers32 = inputChannels.data();
         outputBus.numChannels = 2;
@@ -314,16 +478,15 @@ private:
         data.processContext = &context;
     }
 
-    HostApplication host;
+    Vst3Effect effect;
+    const int blockSize;
+    std::vector<float> memory;
     NoParameterChanges parametersIn, parametersOut;
     std::array<float*, 2> inputChannels {}, outputChannels {};
     Vst::AudioBusBuffers inputBus, outputBus;
     Vst::ProcessContext context {};
     Vst::ProcessData data;
-
-    Vst::IComponent* component = nullptr;
-    Vst::IAudioProcessor* processor = nullptr;
-    bool initialised = false, active = false, processing = false;
+    bool active = false, processing = false;
 
     JUCE_DECLARE_NON_COPYABLE (HostedVst3)
 };

@@ -2,9 +2,10 @@
 #include "RenderOptions.h"
 #include "Renderer.h"
 
+#include <platform/Console.h>
+
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 namespace
 {
@@ -112,11 +113,11 @@ int main (int argc, char* argv[])
 
     // Past a file-size limit, writing fails with an error that the renderer reports and
     // cleans up after, instead of the signal ending it with a half-written file.
-    std::signal (SIGXFSZ, SIG_IGN);
+    ambrel::platform::reportFileSizeLimitAsError();
 
     ambrel::render::RenderResult result;
     {
-        ProgressBar bar (isatty (STDERR_FILENO) != 0);
+        ProgressBar bar (ambrel::platform::standardErrorIsTerminal());
         result = ambrel::render::renderFile (parsed.options, [&bar] (double fraction)
                                              { return bar.update (fraction); });
     }

@@ -2,11 +2,9 @@
 #include "OutputFile.h"
 #include "RenderOptions.h"
 
-#include <cerrno>
+#include <platform/FileIdentity.h>
+
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ambrel::render
 {
@@ -15,43 +13,31 @@ namespace
     constexpr size_t bufferSize = 1 << 16;
 
     juce::String quoted (const juce::File& file) { return "'" + printable (file.getFullPathName()) + "'"; }
-
-    juce::String lastSystemError() { return juce::String (std::strerror (errno)); }
-
-    bool statOf (const juce::File& file, struct stat& info)
-    {
-        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0;
-    }
-
-    bool sameInode (const struct stat& a, const struct stat& b) noexcept
-    {
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-    }
 } // namespace
 
 bool namesSameFile (const juce::File& a, const juce::File& b)
 {
-    struct stat infoA, infoB;
-    const auto aExists = statOf (a, infoA);
-    const auto bExists = statOf (b, infoB);
+    const auto identityA = platform::identityOf (a);
+    const auto identityB = platform::identityOf (b);
 
-    if (aExists && bExists)
-        return sameInode (infoA, infoB);
+    if (identityA.has_value() && identityB.has_value())
+        return *identityA == *identityB;
 
-    if (aExists != bExists)
+    if (identityA.has_value() != identityB.has_value())
         return false;
 
     // Neither exists yet: the same name in the same folder, whichever way it is reached.
-    return a.getFileName() == b.getFileName()
-           && statOf (a.getParentDirectory(), infoA)
-           && statOf (b.getParentDirectory(), infoB)
-           && sameInode (infoA, infoB);
+    if (a.getFileName() != b.getFileName())
+        return false;
+
+    const auto folderA = platform::identityOf (a.getParentDirectory());
+    const auto folderB = platform::identityOf (b.getParentDirectory());
+    return folderA.has_value() && folderB.has_value() && *folderA == *folderB;
 }
 
 bool namesSpecialFile (const juce::File& file)
 {
-    struct stat info;
-    return statOf (file, info) && ! S_ISREG (info.st_mode) && ! S_ISDIR (info.st_mode);
+    return platform::kindOf (file) == platform::FileKind::special;
 }
 
 //==============================================================================
@@ -59,20 +45,16 @@ OutputFile::OutputFile (const juce::File& targetFile, const juce::String& descri
     : target (targetFile)
     , what (description)
     , temporary (targetFile, juce::TemporaryFile::useHiddenFile)
+    , file (temporary.getFile())
     , buffer (bufferSize)
 {
-    descriptor = ::open (temporary.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-
-    if (descriptor < 0)
-        fail (lastSystemError());
+    if (file.openError().isNotEmpty())
+        fail (file.openError());
 }
 
-OutputFile::~OutputFile()
-{
-    // Unless it was committed (renamed away), the temporary file goes with `temporary`.
-    if (descriptor >= 0)
-        ::close (descriptor);
-}
+// Unless it was committed (renamed away), the temporary file goes with `temporary`, after
+// `file` has closed it.
+OutputFile::~OutputFile() = default;
 
 void OutputFile::fail (const juce::String& reason)
 {
@@ -82,26 +64,12 @@ void OutputFile::fail (const juce::String& reason)
 
 bool OutputFile::writeBuffer()
 {
-    auto* data = buffer.get();
-    auto remaining = buffered;
+    const auto pending = buffered;
     buffered = 0;
 
-    while (remaining > 0 && ok())
-    {
-        const auto written = ::write (descriptor, data, remaining);
-
-        if (written < 0 && errno == EINTR)
-            continue;
-
-        if (written <= 0)
-        {
-            fail (written < 0 ? lastSystemError() : juce::String ("nothing more could be written"));
-            break;
-        }
-
-        data += written;
-        remaining -= (size_t) written;
-    }
+    if (pending > 0 && ok())
+        if (const auto reason = file.write (buffer.get(), pending); reason.isNotEmpty())
+            fail (reason);
 
     return ok();
 }
@@ -140,9 +108,9 @@ bool OutputFile::setPosition (juce::int64 newPosition)
     if (! ok() || ! writeBuffer())
         return false;
 
-    if (::lseek (descriptor, (off_t) newPosition, SEEK_SET) < 0)
+    if (const auto reason = file.seek (newPosition); reason.isNotEmpty())
     {
-        fail (lastSystemError());
+        fail (reason);
         return false;
     }
 
@@ -152,19 +120,19 @@ bool OutputFile::setPosition (juce::int64 newPosition)
 
 bool OutputFile::finish()
 {
-    if (descriptor < 0)
+    if (! file.isOpen())
         return ok();
 
     writeBuffer();
 
     // Some file systems report a full disk only when the data is written back.
-    if (ok() && ::fsync (descriptor) != 0)
-        fail (lastSystemError());
+    if (ok())
+        if (const auto reason = file.flushToDisk(); reason.isNotEmpty())
+            fail (reason);
 
-    if (::close (descriptor) != 0)
-        fail (lastSystemError());
+    if (const auto reason = file.close(); reason.isNotEmpty())
+        fail (reason);
 
-    descriptor = -1;
     return ok();
 }
 
@@ -172,17 +140,15 @@ bool OutputFile::finish()
 juce::String commitTogether (const std::vector<OutputFile*>& files)
 {
     for (auto* file : files)
-        if (! file->ok() || file->descriptor >= 0)
+        if (! file->ok() || file->file.isOpen())
             return file->ok() ? "internal error: " + file->what + " was not finished" : file->getError();
 
     for (size_t i = 0; i < files.size(); ++i)
     {
         auto& file = *files[i];
 
-        if (::rename (file.temporary.getFile().getFullPathName().toRawUTF8(), file.target.getFullPathName().toRawUTF8()) != 0)
+        if (const auto reason = platform::moveOver (file.temporary.getFile(), file.target); reason.isNotEmpty())
         {
-            const auto reason = lastSystemError();
-
             for (size_t k = 0; k < i; ++k)
                 files[k]->target.deleteFile();
 

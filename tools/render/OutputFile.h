@@ -2,6 +2,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <platform/NewFile.h>
 
 #include <vector>
 
@@ -57,7 +58,7 @@ private:
     juce::File target;
     juce::String what;
     juce::TemporaryFile temporary;
-    int descriptor = -1;
+    platform::NewFile file;
     juce::HeapBlock<char> buffer;
     size_t buffered = 0;
     juce::int64 position = 0;

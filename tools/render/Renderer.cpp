@@ -78,6 +78,10 @@ namespace
         if (input.isDirectory())
             return "cannot read input " + quoted (input) + ": it is a folder";
 
+        // Opening a FIFO would wait for a writer, and a device may never end.
+        if (namesSpecialFile (input))
+            return "cannot read input " + quoted (input) + ": it is not a regular file";
+
         if (! input.existsAsFile())
             return "cannot find input " + quoted (input);
 

@@ -9,7 +9,9 @@ float levelSse2 (float* left, float* right, int numSamples, State& state, const 
 float levelSse41 (float* left, float* right, int numSamples, State& state, const Settings& settings) noexcept;
 float levelAvx2 (float* left, float* right, int numSamples, State& state, const Settings& settings) noexcept;
 float levelAvx512 (float* left, float* right, int numSamples, State& state, const Settings& settings) noexcept;
+float levelNeon (float* left, float* right, int numSamples, State& state, const Settings& settings) noexcept;
 
-/** For the instruction set the whole build targets (NEON on ARM, or any other). */
+/** For the instruction set the whole build targets, where no other build is compiled (32-bit
+    ARM, MSVC, several macOS architectures at once). */
 float levelNative (float* left, float* right, int numSamples, State& state, const Settings& settings) noexcept;
 } // namespace ambrel::dsp::LevelingPass::Kernels

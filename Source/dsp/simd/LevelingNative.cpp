@@ -1,5 +1,5 @@
-// The leveling pass for the instruction set the whole build targets: NEON on ARM, and the
-// baseline wherever no run-time choice is compiled (see Source/CMakeLists.txt).
+// The leveling pass for the instruction set the whole build targets, wherever neither the
+// x86-64 builds nor the AArch64 one are compiled (see Source/CMakeLists.txt).
 #include "LevelingKernel.h"
 #include "LevelingKernels.h"
 

@@ -1,14 +1,11 @@
 // FrameFileReader: regular files only, a size bound, the header checked, decoded by libspng.
 #include "FrameFileReader.h"
 
+#include "../../platform/RegularFile.h"
+
 #include <spng.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ambrel::ui::FrameFileReader
 {
@@ -133,54 +130,6 @@ namespace
         return image;
     }
 
-#if JUCE_WINDOWS
-    bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes)
-    {
-        if (! file.existsAsFile() || file.getSize() <= 0 || file.getSize() > maximumFileBytes)
-            return false;
-
-        return file.loadFileAsData (bytes) && (juce::int64) bytes.getSize() <= maximumFileBytes;
-    }
-#else
-    /** The whole file, if it is a regular file of a sane size that reads in full. */
-    bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes)
-    {
-        // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
-        const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-
-        if (descriptor < 0)
-            return false;
-
-        struct stat info;
-        auto ok = ::fstat (descriptor, &info) == 0 && S_ISREG (info.st_mode) && info.st_size > 0 && info.st_size <= maximumFileBytes;
-
-        if (ok)
-        {
-            const auto size = (size_t) info.st_size;
-            bytes.setSize (size);
-            size_t done = 0;
-
-            while (done < size)
-            {
-                const auto n = ::read (descriptor, static_cast<char*> (bytes.getData()) + done, size - done);
-
-                if (n < 0 && errno == EINTR)
-                    continue;
-
-                if (n <= 0)
-                    break;
-
-                done += (size_t) n;
-            }
-
-            // A file that shrank while it was read is treated as damaged.
-            ok = done == size;
-        }
-
-        ::close (descriptor);
-        return ok;
-    }
-#endif
 } // namespace
 
 juce::Image decodePng (const void* data, size_t size, const ShouldStop& shouldStop)
@@ -227,7 +176,8 @@ juce::Image read (const juce::File& file, const ShouldStop& shouldStop)
 {
     juce::MemoryBlock bytes;
 
-    if (stopRequested (shouldStop) || ! readRegularFile (file, bytes))
+    // An empty file is no frame, and says nothing more than a missing one.
+    if (stopRequested (shouldStop) || platform::readRegularFile (file, maximumFileBytes, bytes).isNotEmpty() || bytes.isEmpty())
         return {};
 
     return decodePng (bytes.getData(), bytes.getSize(), shouldStop);

@@ -3,29 +3,26 @@
 
 #include "DiskFrameWindow.h"
 
-#include <sys/stat.h>
-
-#if JUCE_LINUX
-#include <dlfcn.h>
-#include <link.h>
-#endif
+#include "../../platform/FileIdentity.h"
+#include "../../platform/LoadedBinary.h"
 
 namespace ambrel::ui::MeterFrameFolders
 {
 namespace
 {
-    // JUCE finds the application-data folder by reading ~/.config/user-dirs.dirs, which it
-    // opens blocking: a FIFO (or a device) there would hang the editor for ever. stat()
-    // never blocks, so JUCE is left to read only a regular file; for anything else this
-    // gives what JUCE gives when there is no such file, ~/.config.
+    // JUCE finds the application-data folder on Linux by reading ~/.config/user-dirs.dirs,
+    // which it opens blocking: a FIFO (or a device) there would hang the editor for ever.
+    // Asking its kind never blocks, so JUCE is left to read only a regular file; for anything
+    // else this gives what JUCE gives when there is no such file, ~/.config.
     juce::File applicationDataFolder()
     {
+#if JUCE_LINUX || JUCE_BSD
         const auto config = juce::File ("~/.config");
-        const auto userDirs = config.getChildFile ("user-dirs.dirs");
-        struct stat info;
+        const auto kind = platform::kindOf (config.getChildFile ("user-dirs.dirs"));
 
-        if (::stat (userDirs.getFullPathName().toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode))
+        if (kind != platform::FileKind::absent && kind != platform::FileKind::regularFile)
             return config;
+#endif
 
         return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
     }
@@ -80,21 +77,7 @@ juce::File installedRoot (const juce::File& binary)
 
 juce::File runningBinary()
 {
-#if JUCE_LINUX
-    // The library this function was loaded from, by the path its host opened it with.
-    // The main program has no path in its link map (glibc would give argv[0], which may
-    // be a bare command name), so for the Standalone the kernel's link names it.
-    Dl_info info {};
-    link_map* map = nullptr;
-
-    if (::dladdr1 (reinterpret_cast<void*> (&runningBinary), &info, reinterpret_cast<void**> (&map), RTLD_DL_LINKMAP) != 0
-        && map != nullptr && map->l_name != nullptr && map->l_name[0] != 0)
-        return juce::File::getCurrentWorkingDirectory().getChildFile (juce::CharPointer_UTF8 (map->l_name));
-
-    return juce::File::getSpecialLocation (juce::File::hostApplicationPath);
-#else
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-#endif
+    return platform::thisBinary();
 }
 
 juce::Array<juce::File> searchedRoots()

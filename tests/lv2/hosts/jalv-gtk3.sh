@@ -8,10 +8,10 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 hosts_init "$@"
-need jalv.gtk3 xvfb-run xwininfo import convert
+need jalv.gtk3 Xvfb xwininfo import convert
 jack_start
 
-# Runs inside the X server that xvfb-run starts; its exit status is the test's.
+# Runs inside the X server that tests/support/with-xvfb starts; its exit status is the test's.
 cat > "$work/inner.sh" <<'INNER'
 set -euo pipefail
 plugin_uri="$1" work="$2"
@@ -55,5 +55,5 @@ trap - EXIT
 [ "$status" -eq 0 ] || { cat "$work/jalv.out"; fail "jalv.gtk3 exited with $status"; }
 echo "jalv.gtk3: the editor opened at $geometry, drew, and closed cleanly"
 INNER
-xvfb-run -a -e "$work/xvfb.log" -s "-screen 0 1280x1024x24" bash "$work/inner.sh" "$plugin_uri" "$work" \
-    || { cat "$work/xvfb.log" >&2; fail "see above"; }
+bash "$hosts_dir/../../support/with-xvfb" bash "$work/inner.sh" "$plugin_uri" "$work" \
+    || fail "see above"
