@@ -6,10 +6,11 @@
 # lines that translate the host's calls into the processor's, reads and keeps correct more
 # easily than a patch that rewrote most of JUCE's client.
 #
-# The adapter still leans on two pieces of JUCE's LV2 machinery: the message-thread arrangement
-# of juce_LinuxMessageThread.h (a JUCE message thread while no editor is open, the host's idle
-# calls while one is) and the build step juce_lv2_helper, which asks the binary to write its
-# Turtle through an extension of JUCE's own. Configuring stops when either file differs from the
+# The adapter still leans on two pieces of JUCE's LV2 machinery: the message thread of
+# juce_LinuxMessageThread.h and its dispatch function (Source/lv2/Lv2Runtime runs the thread
+# while an instance is open and no editor is, and the host's idle calls dispatch while one is),
+# and the build step juce_lv2_helper, which asks the binary to write its Turtle through an
+# extension of JUCE's own. Configuring stops when either file differs from the
 # one the adapter was written against, so that another JUCE fails loudly here and not in a host.
 
 set (AMBREL_JUCE_LV2_FILES
@@ -33,7 +34,7 @@ foreach (entry IN LISTS AMBREL_JUCE_LV2_FILES)
 endforeach()
 
 # JUCE's LV2 target compiles the module's juce_audio_plugin_client_LV2.cpp, which only includes
-# JUCE's client; the adapter's entry points take its place.
+# JUCE's client; the adapter's entry points and its runtime of JUCE take its place.
 get_target_property (ambrel_lv2_wrapper_sources juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
 list (LENGTH ambrel_lv2_wrapper_sources ambrel_sources_before)
 list (FILTER ambrel_lv2_wrapper_sources EXCLUDE REGEX "/juce_audio_plugin_client_LV2\\.cpp$")
@@ -44,5 +45,5 @@ if (ambrel_sources_before EQUAL ambrel_sources_after)
                          "as cmake/Lv2Adapter.cmake expects; the adapter cannot take its place.")
 endif()
 
-list (APPEND ambrel_lv2_wrapper_sources "${PROJECT_SOURCE_DIR}/Source/lv2/Lv2Entry.cpp")
+list (APPEND ambrel_lv2_wrapper_sources "${PROJECT_SOURCE_DIR}/Source/lv2/Lv2Entry.cpp" "${PROJECT_SOURCE_DIR}/Source/lv2/Lv2Runtime.cpp")
 set_property (TARGET juce_audio_plugin_client_LV2 PROPERTY INTERFACE_SOURCES "${ambrel_lv2_wrapper_sources}")

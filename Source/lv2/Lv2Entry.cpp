@@ -1,18 +1,15 @@
 // The LV2 entry points: the plug-in's and the editor's descriptors, as the host finds them in the binary.
 //
 // This file takes the place of JUCE's own LV2 client in the LV2 target (cmake/Lv2Adapter.cmake
-// says why). It only wires the host's C calls to ambrel::lv2::Plugin and ambrel::lv2::Ui, and
-// keeps JUCE's arrangement of message threads: a JUCE message thread of the plug-in's own while
-// no editor is open, and the host's UI thread, driven by its idle calls, while one is.
-
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+// says why). It only wires the host's C calls to ambrel::lv2::Plugin and ambrel::lv2::Ui; which
+// thread runs JUCE's messages, and for how long JUCE runs at all, is Lv2Runtime's.
 
 #include "Lv2Plugin.h"
+#include "Lv2Runtime.h"
 #include "Lv2Turtle.h"
 #include "Lv2Ui.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
-#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
 
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
@@ -26,6 +23,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <utility>
 
 namespace ambrel::lv2
@@ -76,7 +74,7 @@ namespace
         return std::unique_ptr<TallowAudioProcessor> (static_cast<TallowAudioProcessor*> (processor.release()));
     }
 
-    /** What the plug-in keeps alive while a host holds an instance. */
+    /** What the plug-in keeps alive while a host holds an instance, or an editor of it. */
     struct Instance
     {
         Instance (double sampleRate, int maximumBlock, const LV2_URID_Map* map)
@@ -84,10 +82,14 @@ namespace
         {
         }
 
-        juce::ScopedJuceInitialiser_GUI juceInitialiser;
-        juce::SharedResourcePointer<juce::MessageThread> messageThread;
+        InstanceRuntime runtime; // JUCE outlives the processor
         Plugin plugin;
     };
+
+    /** The handle a host holds, and gives an editor of the instance through instance-access.
+        The editor shares the instance, so that one the host frees while its editor is open
+        lives on, its processor and JUCE with it, until the editor closes. */
+    using HostHandle = std::shared_ptr<Instance>;
 
     int maximumBlockFrom (const LV2_Feature* const* features, const LV2_URID_Map* map)
     {
@@ -117,10 +119,10 @@ namespace
         if (! (sampleRate > 0.0))
             return nullptr;
 
-        return new Instance (sampleRate, maximumBlockFrom (features, map), map);
+        return new HostHandle (std::make_shared<Instance> (sampleRate, maximumBlockFrom (features, map), map));
     }
 
-    Plugin& pluginOf (LV2_Handle handle) { return static_cast<Instance*> (handle)->plugin; }
+    Plugin& pluginOf (LV2_Handle handle) { return (*static_cast<HostHandle*> (handle))->plugin; }
 
     const LV2_State_Interface stateInterface {
         [] (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, uint32_t, const LV2_Feature* const*)
@@ -172,21 +174,25 @@ namespace
         [] (LV2_Handle handle)
         { pluginOf (handle).deactivate(); },
         [] (LV2_Handle handle)
-        { delete static_cast<Instance*> (handle); },
+        { delete static_cast<HostHandle*> (handle); },
         pluginExtensionData
     };
 
     //==============================================================================
-    /** The editor and the event loop the host drives through its idle calls. */
+    /** The editor, the instance it keeps, and JUCE's messages run by the host's idle calls. */
     struct UiInstance
     {
-        UiInstance (Plugin& plugin, const UiHost& host, const LV2_URID_Map* mapToUse)
-            : map (mapToUse)
-            , ui (plugin, host)
+        UiInstance (HostHandle instanceToKeep, const UiHost& host, const LV2_URID_Map* mapToUse)
+            : instance (std::move (instanceToKeep))
+            , map (mapToUse)
+            , ui (instance->plugin, host)
         {
         }
 
-        juce::SharedResourcePointer<juce::HostDrivenEventLoop> eventLoop;
+        // The host's thread runs JUCE's messages before the editor exists, and until its
+        // instance, when this editor was the last to hold it, is gone.
+        EditorRuntime runtime;
+        HostHandle instance;
         const LV2_URID_Map* map;
         Ui ui;
         bool toldHost = false;
@@ -202,12 +208,11 @@ namespace
                                 LV2UI_Widget* widget,
                                 const LV2_Feature* const* features)
     {
-        const juce::SharedResourcePointer<juce::HostDrivenEventLoop> eventLoop;
-        auto* instance = featureData<Instance*> (features, LV2_INSTANCE_ACCESS_URI);
+        const auto* instance = featureData<const HostHandle*> (features, LV2_INSTANCE_ACCESS_URI);
         auto* parent = featureData<void*> (features, LV2_UI__parent);
         const auto* map = featureData<const LV2_URID_Map*> (features, LV2_URID__map);
 
-        if (instance == nullptr || parent == nullptr || widget == nullptr)
+        if (instance == nullptr || parent == nullptr || widget == nullptr || ! EditorRuntime::canOpenOnThisThread())
             return nullptr;
 
         UiHost host;
@@ -219,7 +224,7 @@ namespace
 
         host.scaleFactor = numericOption (featureData<const LV2_Options_Option*> (features, LV2_OPTIONS__options), map, LV2_UI__scaleFactor);
 
-        auto* ui = new UiInstance (instance->plugin, host, map);
+        auto* ui = new UiInstance (*instance, host, map);
         *widget = ui->ui.widget();
         return ui;
     }
@@ -230,7 +235,7 @@ namespace
     const LV2UI_Idle_Interface uiIdle { [] (LV2UI_Handle handle)
                                         {
                                             auto* instance = static_cast<UiInstance*> (handle);
-                                            instance->eventLoop->processPendingEvents();
+                                            instance->runtime.dispatchPendingMessages();
 
                                             if (! std::exchange (instance->toldHost, true))
                                                 instance->ui.tellHostCurrentValues();
@@ -271,10 +276,7 @@ namespace
         uiUri,
         instantiateUi,
         [] (LV2UI_Handle handle)
-        {
-            const juce::SharedResourcePointer<juce::HostDrivenEventLoop> eventLoop;
-            delete static_cast<UiInstance*> (handle);
-        },
+        { delete static_cast<UiInstance*> (handle); },
         [] (LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
         { uiOf (handle).portEvent (port, size, format, buffer); },
         uiExtensionData

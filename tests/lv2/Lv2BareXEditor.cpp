@@ -6,6 +6,7 @@
 //
 // Usage (CTest runs it so): tests/support/with-xvfb ambrel_lv2_bare_x_editor
 
+#include "Lv2EditorHost.h"
 #include "Lv2Host.h"
 #include "ui/PanelLayout.h"
 
@@ -15,8 +16,6 @@
 #include <lv2/ui/ui.h>
 
 #include <chrono>
-#include <cstring>
-#include <dlfcn.h>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -29,31 +28,6 @@ int fail (const std::string& why)
 {
     std::cerr << "bare X editor: FAIL: " << why << '\n';
     return 1;
-}
-
-std::string libraryPath (const LilvPlugin* plugin)
-{
-    auto* path = lilv_file_uri_parse (lilv_node_as_uri (lilv_plugin_get_library_uri (plugin)), nullptr);
-    std::string result (path);
-    lilv_free (path);
-    return result;
-}
-
-const LV2UI_Descriptor* uiDescriptor (const std::string& library)
-{
-    auto* binary = dlopen (library.c_str(), RTLD_NOW);
-    auto* entry = binary != nullptr ? reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (binary, "lv2ui_descriptor")) : nullptr;
-
-    if (entry == nullptr)
-        return nullptr;
-
-    for (uint32_t index = 0;; ++index)
-    {
-        const auto* descriptor = entry (index);
-
-        if (descriptor == nullptr || std::strstr (descriptor->URI, test::pluginUri) == descriptor->URI)
-            return descriptor;
-    }
 }
 
 /** The child window the editor put into the host's window, and its size. */
@@ -314,7 +288,7 @@ int main()
     XMapWindow (display, hostWindow);
     XSync (display, False);
 
-    const auto* descriptor = uiDescriptor (libraryPath (world.plugin()));
+    const auto* descriptor = test::editorDescriptor (world.plugin());
 
     if (descriptor == nullptr)
         return fail ("the binary has no editor descriptor");
