@@ -221,16 +221,26 @@ juce::String ScriptRun::value (const juce::String& key) const
 
 ScriptRun runScript (const Environment& environment, const juce::File& script, const juce::File& settings, int timeoutMilliseconds)
 {
+    // The script's results, in a file of their own (tests/daw/lua/common.lua says why).
+    const auto resultsFile = settings.getSiblingFile (script.getFileNameWithoutExtension() + "-results.txt");
+    resultsFile.deleteFile();
+
+    auto variables = environment.variables();
+    variables.add ("AMBREL_RESULTS=" + resultsFile.getFullPathName());
+
     ScriptRun run;
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    run.exitCode = runWithEnvironment (environment.variables(),
+    run.exitCode = runWithEnvironment (variables,
                                        { luaTool().getFullPathName(), script.getFullPathName(), settings.getFullPathName() },
                                        timeoutMilliseconds,
                                        run.output,
                                        run.finished);
     run.seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
 
-    for (const auto& line : juce::StringArray::fromLines (run.output))
+    juce::StringArray lines;
+    resultsFile.readLines (lines);
+
+    for (const auto& line : lines)
         if (line.startsWith ("AMBREL "))
             run.results[line.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false)] = line.fromFirstOccurrenceOf (" ", false, false).fromFirstOccurrenceOf (" ", false, false);
 

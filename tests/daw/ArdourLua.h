@@ -44,7 +44,7 @@ private:
     juce::String vst3Path = home().getChildFile (".vst3").getFullPathName();
 };
 
-/** What one script run left: its exit, its output and the "AMBREL key value" lines in it. */
+/** What one script run left: its exit, its output and the "AMBREL key value" lines of its results file. */
 struct ScriptRun
 {
     bool finished = false; // false when it had to be stopped

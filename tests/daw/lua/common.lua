@@ -1,11 +1,19 @@
--- Helpers shared by the Ardour test's scripts. Every result goes to standard output as one
--- line "AMBREL <key> <value>", which the test program reads; anything else Ardour prints is
--- left alone.
+-- Helpers shared by the Ardour test's scripts. Every result is one line "AMBREL <key> <value>"
+-- appended to the file AMBREL_RESULTS names, which the test program reads. Not standard
+-- output: Ardour's threads write their messages into the same pipe meanwhile, and one of them
+-- can land in the middle of a result's line.
 
 local M = {}
 
+local results_file = assert (os.getenv ("AMBREL_RESULTS"), "AMBREL_RESULTS names no results file")
+
 function M.report (key, value)
-	print ("AMBREL " .. key .. " " .. tostring (value))
+	local line = "AMBREL " .. key .. " " .. tostring (value)
+	local results = assert (io.open (results_file, "a"))
+	results:write (line, "\n")
+	results:close ()
+	-- Also in Ardour's output, to read beside its own messages when a step fails.
+	print (line)
 end
 
 -- The plug-in's own parameters by display name. A name that appears twice (VST3 adds a
