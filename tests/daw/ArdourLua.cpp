@@ -3,6 +3,8 @@
 
 #include "ChildCommand.h"
 
+#include <algorithm>
+
 namespace ambrel::test
 {
 namespace
@@ -64,6 +66,27 @@ namespace
         }
 
         return true;
+    }
+
+    /** Ardour keeps a VST3 module's cache entry only when the entry was written in a later
+        second than the module (it compares their modification times in whole seconds), and
+        otherwise loads no plug-in from it. A bundle linked a moment before the scan, as the
+        test command's build does just before this test starts, would be scanned in vain: so
+        the scan waits until the clock has left the second of the bundle's newest file (for
+        at most two seconds, should that time lie ahead of the clock). */
+    void waitForASecondAfterTheLastChange (const juce::File& bundle)
+    {
+        auto newest = bundle.getLastModificationTime();
+
+        for (const auto& file : bundle.findChildFiles (juce::File::findFilesAndDirectories, true))
+            newest = std::max (newest, file.getLastModificationTime());
+
+        const auto secondOf = [] (juce::Time time)
+        { return time.toMilliseconds() / 1000; };
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + 2000;
+
+        while (secondOf (juce::Time::getCurrentTime()) <= secondOf (newest) && juce::Time::getMillisecondCounter() < giveUpAt)
+            juce::Thread::sleep (10);
     }
 
     bool holdsOnly (const juce::File& folder, const juce::File& entry)
@@ -198,6 +221,8 @@ bool Environment::addVst3Bundle (const juce::File& bundle, juce::String& error)
     // The cache is keyed by the path Ardour will find the bundle at.
     auto variablesForScanner = variables();
     variablesForScanner.add (juce::String ("LD_LIBRARY_PATH=") + ardourLibraries);
+
+    waitForASecondAfterTheLastChange (bundle);
 
     juce::String output;
     bool finished = false;
