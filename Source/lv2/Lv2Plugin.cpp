@@ -112,24 +112,41 @@ bool Plugin::applyPortValue (int portNumber, float portValue) noexcept
 {
     auto& seen = seenPortValues[(size_t) portNumber];
 
-    if (portValue == seen.load (std::memory_order_relaxed))
-        return false;
-
-    const auto& port = parameterPorts()[(size_t) portNumber];
-    const auto stored = port.storedFor (portValue);
-
-    if (! stored.has_value())
+    if (portValue == seen.load (std::memory_order_relaxed) || ! parameterPorts()[(size_t) portNumber].storedFor (portValue).has_value())
         return false;
 
     seen.store (portValue, std::memory_order_relaxed);
-    auto& parameter = *parameters[(size_t) portNumber];
+
+    if (const auto value = parameterValueFor (portNumber, portValue))
+        parameters[(size_t) portNumber]->setValueNotifyingHost (*value);
+
+    return true;
+}
+
+std::optional<float> Plugin::parameterValueFor (int portNumber, float portValue) const noexcept
+{
+    const auto& port = parameterPorts()[(size_t) portNumber];
+    const auto stored = port.storedFor (portValue);
+    const auto current = parameters[(size_t) portNumber]->getValue();
 
     // A port that already stands for the parameter's value (the editor's own change coming
     // back from the host) is not rounded through the port's unit again.
-    if (port.portValueFor (parameter.getValue()) != portValue && *stored != parameter.getValue())
-        parameter.setValueNotifyingHost (*stored);
+    if (! stored.has_value() || port.portValueFor (current) == portValue || *stored == current)
+        return std::nullopt;
 
-    return true;
+    return stored;
+}
+
+state::PendingValues Plugin::portValuesNotRunYet() const noexcept
+{
+    state::PendingValues pending;
+
+    for (int i = 0; i < numParameterPorts; ++i)
+        if (const auto* data = parameterPortData[(size_t) i])
+            if (const auto value = *data; value != lastPortValue (i))
+                pending[(size_t) i] = parameterValueFor (i, value);
+
+    return pending;
 }
 
 void Plugin::applyChangedPorts() noexcept
@@ -246,8 +263,11 @@ LV2_State_Status Plugin::store (LV2_State_Store_Function storeFunction, LV2_Stat
     if (stateKeyUrid == 0)
         return LV2_STATE_ERR_NO_FEATURE;
 
+    // The ports the host has written since the last run are saved as that run will apply
+    // them, since a host may save before it runs the plug-in again (its transport stopped,
+    // the track idle); the parameters are left for the run, which applies each once.
     juce::MemoryBlock block;
-    processor->getStateInformation (block);
+    processor->saveStateWith (block, portValuesNotRunYet());
     const auto text = block.toBase64Encoding();
 
     return storeFunction (handle, stateKeyUrid, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, stringUrid, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
