@@ -491,14 +491,15 @@ ambrel_patch_text (ambrel_patched [=[
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Param)
 ]=] [=[
-        // patched: the value the host set while its transport played, as long as the processor
-        // has been given no other since (by process, its editor or a state); the processor gets
-        // it only with the next process call
+        // patched: the value the host set while its transport played, until the next process
+        // call, which carries the host's values to the processor, and as long as nothing else
+        // (the editor, a state) has changed the processor's value since
         Optional<float> getHeldBackValue() const
         {
             const auto held = heldBackValue.load();
 
-            if (std::isnan (held) || param.getValue() != processorValueWhenHeld.load())
+            if (std::isnan (held) || owner.vst3IsPlaying.numberOfWrites() != processCallsWhenHeld.load()
+                || param.getValue() != processorValueWhenHeld.load())
                 return {};
 
             return held;
@@ -511,6 +512,7 @@ ambrel_patch_text (ambrel_patched [=[
     private:
         void holdBack (float v)
         {
+            processCallsWhenHeld = owner.vst3IsPlaying.numberOfWrites();
             processorValueWhenHeld = param.getValue();
             heldBackValue = v;
         }
@@ -520,8 +522,37 @@ ambrel_patch_text (ambrel_patched [=[
 
         // patched: NaN when nothing is held; atomic, since a host may save from a thread of its own
         std::atomic<float> heldBackValue { std::numeric_limits<float>::quiet_NaN() }, processorValueWhenHeld { 0.0f };
+        std::atomic<uint32> processCallsWhenHeld { 0 };
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Param)
+]=])
+
+ambrel_patch_text (ambrel_patched [=[
+    std::atomic<bool> vst3IsPlaying     { false },
+                      inSetupProcessing { false };
+]=] [=[
+    // patched: every process call writes here whether the host's transport plays, so the count
+    // of writes tells whether a process call has come since a value was held back (the
+    // audio thread adds one to it, and waits for nothing)
+    struct TransportOfProcessCalls
+    {
+        TransportOfProcessCalls& operator= (bool isPlaying) noexcept
+        {
+            playing = isPlaying;
+            ++writes;
+            return *this;
+        }
+
+        operator bool() const noexcept { return playing; }
+        uint32 numberOfWrites() const noexcept { return writes; }
+
+    private:
+        std::atomic<bool> playing { false };
+        std::atomic<uint32> writes { 0 };
+    };
+
+    TransportOfProcessCalls vst3IsPlaying;
+    std::atomic<bool> inSetupProcessing { false };
 ]=])
 
 ambrel_patch_text (ambrel_patched [=[
