@@ -32,6 +32,19 @@
 #   - process passed a negative sample count on to memcpy as a size. In the copy it is an
 #     empty block: parameters are taken as in a flush, and no buffer is read or written.
 #
+# The same file's controller does not pass a value the host sets on to the processor while
+# the host's last process call reported its transport playing (so that the processor does not
+# get two streams of values, the host's automation and the controller's): the value arrives
+# with the next process call. A state saved before that call, as by a host that stops calling
+# process while its transport is stopped or the track is idle, lacked the value. In the copy
+# the controller remembers such a value until the next process call (every call writes the
+# transport's state, and the writes are counted), a state loaded, or a change of the
+# processor's value from elsewhere; getState saves the processor's state with those values in
+# place, the host's bypass in the adapter's section, through the processor's saveStateWith
+# (Source/state/PendingValues.h), which writes what the processor will save once they have
+# arrived and leaves its parameters alone. The processor still takes each value once, from
+# the process call, and nothing is reported to the host as an edit.
+#
 # The copies are made here from Debian's files, which must be the ones these patches were
 # written for (their SHA-256), so that another JUCE stops the configure step instead of
 # shipping an unchecked adapter. The wrapper is compiled through a copy of the module's VST3
@@ -39,7 +52,8 @@
 # them: Vst3Process (no allocation, processBlock's sound whatever buffers the host gives,
 # overlapping ones included, and empty or negative blocks touching nothing), Vst3State
 # (stored projects load and save back byte for byte, damaged ones are refused whole),
-# Vst3BusArrangement (the layouts taken and refused); fuzz/Vst3StateFuzzer.cpp feeds any
+# Vst3BusArrangement (the layouts taken and refused), Vst3SavedWhileTheControllerHoldsValues
+# (the host's call orders around a value held back); fuzz/Vst3StateFuzzer.cpp feeds any
 # bytes to setState; bench/Vst3Bench.cpp measures the cost.
 
 include (cmake/JucePatch.cmake)

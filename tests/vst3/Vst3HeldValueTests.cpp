@@ -227,6 +227,13 @@ juce::MemoryBlock freshProject()
     return block;
 }
 
+/** The XML text of the plug-in's own block at the start of a VST3 state, for messages. */
+juce::String processorXml (const juce::MemoryBlock& state)
+{
+    const auto* text = static_cast<const char*> (state.getData());
+    return state.getSize() > 8 ? juce::String::fromUTF8 (text + 8, (int) strnlen (text + 8, state.getSize() - 8)) : juce::String();
+}
+
 /** The parameters a case sets, by the titles the host sees; the host's bypass as "byps". */
 using Values = std::map<juce::String, double>;
 
@@ -348,7 +355,8 @@ TEST_P (Vst3SavedWhileTheControllerHoldsValues, SavesWhatTheProcessorWillHoldAnd
     PlayedEffect reference (*module, true);
     ASSERT_TRUE (reference.error.isEmpty()) << reference.error;
     ASSERT_EQ (reference.process (false, byID (reference, c.saved)), kResultTrue);
-    EXPECT_EQ (saved, reference.effect.getState());
+    EXPECT_EQ (saved, reference.effect.getState()) << processorXml (saved) << "\n"
+                                                   << processorXml (reference.effect.getState());
 }
 
 INSTANTIATE_TEST_SUITE_P (Vst3State, Vst3SavedWhileTheControllerHoldsValues, ::testing::ValuesIn (heldValueCases), [] (const auto& caseInfo)
