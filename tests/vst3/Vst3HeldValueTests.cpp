@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace
 {
@@ -43,11 +44,11 @@ public:
     explicit ChangesAtBlockStart (const std::map<Vst::ParamID, double>& values)
     {
         for (const auto& [id, value] : values)
-            queues.push_back ({ id, value });
+            queues.push_back (std::make_unique<Point> (id, value));
     }
 
     int32 PLUGIN_API getParameterCount() override { return (int32) queues.size(); }
-    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override { return juce::isPositiveAndBelow (index, (int32) queues.size()) ? &queues[(size_t) index] : nullptr; }
+    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override { return juce::isPositiveAndBelow (index, (int32) queues.size()) ? queues[(size_t) index].get() : nullptr; }
 
     Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, int32& index) override
     {
@@ -85,7 +86,7 @@ private:
         double value;
     };
 
-    std::vector<Point> queues;
+    std::vector<std::unique_ptr<Point>> queues;
 };
 
 /** The module's audio effect, stereo and processing, with or without its controller
