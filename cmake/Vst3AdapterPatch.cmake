@@ -546,14 +546,16 @@ ambrel_patch_text (ambrel_patched [=[
                       inSetupProcessing { false };
 ]=] [=[
     // patched: every process call writes here whether the host's transport plays, so the count
-    // of writes tells whether a process call has come since a value was held back (the
-    // audio thread adds one to it, and waits for nothing)
+    // of writes tells whether a process call has come since a value was held back. The count
+    // is a plain load and store, no locked instruction: only the audio thread writes it while
+    // the plug-in runs, and a write lost to the message thread's (when the component goes)
+    // still moves the count on.
     struct TransportOfProcessCalls
     {
         TransportOfProcessCalls& operator= (bool isPlaying) noexcept
         {
             playing = isPlaying;
-            ++writes;
+            writes.store (writes.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
             return *this;
         }
 
