@@ -64,7 +64,7 @@ void Plugin::connect (uint32_t port, void* data) noexcept
     else if (port < Index::firstParameter)
         audioOut[port - Index::audioOut] = static_cast<float*> (data);
     else if (port < Index::eventsIn)
-        parameterPortData[port - Index::firstParameter] = static_cast<const float*> (data);
+        parameterPortData[port - Index::firstParameter].store (static_cast<const float*> (data), std::memory_order_relaxed);
     else if (port == Index::eventsOut)
         eventsOut = static_cast<LV2_Atom_Sequence*> (data);
     else if (port == Index::latency)
@@ -142,7 +142,7 @@ state::PendingValues Plugin::portValuesNotRunYet() const noexcept
     state::PendingValues pending;
 
     for (int i = 0; i < numParameterPorts; ++i)
-        if (const auto* data = parameterPortData[(size_t) i])
+        if (const auto* data = parameterPortData[(size_t) i].load (std::memory_order_relaxed))
             if (const auto value = *data; value != lastPortValue (i))
                 pending[(size_t) i] = parameterValueFor (i, value);
 
@@ -152,14 +152,14 @@ state::PendingValues Plugin::portValuesNotRunYet() const noexcept
 void Plugin::applyChangedPorts() noexcept
 {
     for (int i = 0; i < numParameterPorts; ++i)
-        if (const auto* data = parameterPortData[(size_t) i])
+        if (const auto* data = parameterPortData[(size_t) i].load (std::memory_order_relaxed))
             applyPortValue (i, *data);
 }
 
 void Plugin::takeConnectedPortsAsSeen() noexcept
 {
     for (size_t i = 0; i < parameterPortData.size(); ++i)
-        if (const auto* data = parameterPortData[i]; data != nullptr && std::isfinite (*data))
+        if (const auto* data = parameterPortData[i].load (std::memory_order_relaxed); data != nullptr && std::isfinite (*data))
             seenPortValues[i].store (*data, std::memory_order_relaxed);
 }
 

@@ -99,7 +99,8 @@ private:
     std::unique_ptr<TallowAudioProcessor> processor;
     std::array<juce::RangedAudioParameter*, numParameterPorts> parameters {};
     std::array<std::atomic<float>, numParameterPorts> seenPortValues {};
-    std::array<const float*, numParameterPorts> parameterPortData {};
+    // Atomic: a host may connect a port (an audio-class call) while it saves the state.
+    std::array<std::atomic<const float*>, numParameterPorts> parameterPortData {};
 
     std::array<const float*, numAudioChannels> audioIn {};
     std::array<float*, numAudioChannels> audioOut {};
