@@ -110,16 +110,15 @@ void Plugin::run (uint32_t numSamples) noexcept
 
 bool Plugin::applyPortValue (int portNumber, float portValue) noexcept
 {
-    auto& seen = seenPortValues[(size_t) portNumber];
-
-    if (portValue == seen.load (std::memory_order_relaxed) || ! parameterPorts()[(size_t) portNumber].storedFor (portValue).has_value())
+    if (portValue == lastPortValue (portNumber) || ! parameterPorts()[(size_t) portNumber].storedFor (portValue).has_value())
         return false;
-
-    seen.store (portValue, std::memory_order_relaxed);
 
     if (const auto value = parameterValueFor (portNumber, portValue))
         parameters[(size_t) portNumber]->setValueNotifyingHost (*value);
 
+    // Seen only once the parameter holds it: a save beside this run finds either the port
+    // still to apply, or the parameter that holds its value.
+    seenPortValues[(size_t) portNumber].store (portValue, std::memory_order_release);
     return true;
 }
 
@@ -142,9 +141,22 @@ state::PendingValues Plugin::portValuesNotRunYet() const noexcept
     state::PendingValues pending;
 
     for (int i = 0; i < numParameterPorts; ++i)
-        if (const auto* data = parameterPortData[(size_t) i].load (std::memory_order_relaxed))
-            if (const auto value = *data; value != lastPortValue (i))
-                pending[(size_t) i] = parameterValueFor (i, value);
+    {
+        const auto* data = parameterPortData[(size_t) i].load (std::memory_order_relaxed);
+
+        if (data == nullptr)
+            continue;
+
+        const auto value = *data;
+
+        if (value == lastPortValue (i) || ! parameterPorts()[(size_t) i].storedFor (value).has_value())
+            continue;
+
+        // A port that stands for the parameter's value leaves it as it is; saved as that value
+        // all the same, since a run applying the port beside this save may have set the
+        // parameter already and not yet the tree that the state is copied from.
+        pending[(size_t) i] = parameterValueFor (i, value).value_or (parameters[(size_t) i]->getValue());
+    }
 
     return pending;
 }

@@ -75,7 +75,7 @@ public:
     bool applyPortValue (int portNumber, float portValue) noexcept;
 
     /** The value of a parameter port that the plug-in last took from the host. */
-    float lastPortValue (int portNumber) const noexcept { return seenPortValues[(size_t) portNumber].load (std::memory_order_relaxed); }
+    float lastPortValue (int portNumber) const noexcept { return seenPortValues[(size_t) portNumber].load (std::memory_order_acquire); }
 
     /** The key under which the state block is saved: JUCE's own, so that sessions saved
         before the parameters were ports load as they were. */
