@@ -78,6 +78,11 @@ void TallowAudioProcessor::setEditorSize (int width, int height)
 
 void TallowAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    saveStateWith (destData, {});
+}
+
+void TallowAudioProcessor::saveStateWith (juce::MemoryBlock& destData, const state::PendingValues& pending)
+{
     int width, height;
     {
         const juce::ScopedLock sizeLock (editorSizeLock);
@@ -85,7 +90,7 @@ void TallowAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         height = editorHeight;
     }
 
-    pluginState.save (destData, width, height);
+    pluginState.save (destData, width, height, pending);
 }
 
 void TallowAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -19,7 +19,7 @@ namespace ambrel
     whose release slows as the reduction deepens, output gain, and its own bypass
     with an 8 ms equal-power cross-fade.
 */
-class TallowAudioProcessor : public juce::AudioProcessor
+class TallowAudioProcessor : public juce::AudioProcessor, public state::SavesPendingValues
 {
 public:
     TallowAudioProcessor();
@@ -56,6 +56,9 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
 
     void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** The state with values a format adapter holds for the next block: see PendingValues. */
+    void saveStateWith (juce::MemoryBlock& destData, const state::PendingValues& pending) override;
 
     /** A host has no use for the answer: this is loadState for it. */
     void setStateInformation (const void* data, int sizeInBytes) override;

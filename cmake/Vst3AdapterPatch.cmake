@@ -32,6 +32,19 @@
 #   - process passed a negative sample count on to memcpy as a size. In the copy it is an
 #     empty block: parameters are taken as in a flush, and no buffer is read or written.
 #
+# The same file's controller does not pass a value the host sets on to the processor while
+# the host's last process call reported its transport playing (so that the processor does not
+# get two streams of values, the host's automation and the controller's): the value arrives
+# with the next process call. A state saved before that call, as by a host that stops calling
+# process while its transport is stopped or the track is idle, lacked the value. In the copy
+# the controller remembers such a value until the next process call (every call writes the
+# transport's state, and the writes are counted), a state loaded, or a change of the
+# processor's value from elsewhere; getState saves the processor's state with those values in
+# place, the host's bypass in the adapter's section, through the processor's saveStateWith
+# (Source/state/PendingValues.h), which writes what the processor will save once they have
+# arrived and leaves its parameters alone. The processor still takes each value once, from
+# the process call, and nothing is reported to the host as an edit.
+#
 # The copies are made here from Debian's files, which must be the ones these patches were
 # written for (their SHA-256), so that another JUCE stops the configure step instead of
 # shipping an unchecked adapter. The wrapper is compiled through a copy of the module's VST3
@@ -39,7 +52,8 @@
 # them: Vst3Process (no allocation, processBlock's sound whatever buffers the host gives,
 # overlapping ones included, and empty or negative blocks touching nothing), Vst3State
 # (stored projects load and save back byte for byte, damaged ones are refused whole),
-# Vst3BusArrangement (the layouts taken and refused); fuzz/Vst3StateFuzzer.cpp feeds any
+# Vst3BusArrangement (the layouts taken and refused), Vst3SavedWhileTheControllerHoldsValues
+# (the host's call orders around a value held back); fuzz/Vst3StateFuzzer.cpp feeds any
 # bytes to setState; bench/Vst3Bench.cpp measures the cost.
 
 include (cmake/JucePatch.cmake)
@@ -461,6 +475,187 @@ ambrel_patch_text (ambrel_patched [=[
         return kResultFalse;
 ]=])
 
+# A state saved while the controller holds back what the host set: saved with those values.
+ambrel_patch_text (ambrel_patched [=[
+#include <juce_audio_processors/format_types/juce_VST3Common.h>
+]=] [=[
+#include <juce_audio_processors/format_types/juce_VST3Common.h>
+#include "state/PendingValues.h" // patched: the processor's save with the values held back
+]=])
+
+ambrel_patch_text (ambrel_patched [=[
+                if (! owner.vst3IsPlaying)
+                    setValueAndNotifyIfChanged (param, (float) v);
+]=] [=[
+                if (! owner.vst3IsPlaying)
+                {
+                    setValueAndNotifyIfChanged (param, (float) v);
+                    forgetHeldBackValue(); // patched
+                }
+                else
+                {
+                    holdBack ((float) v); // patched: for a state saved before the next process call
+                }
+]=])
+
+ambrel_patch_text (ambrel_patched [=[
+    private:
+        JuceVST3EditController& owner;
+        AudioProcessorParameter& param;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Param)
+]=] [=[
+        // patched: the value the host set while its transport played, until the next process
+        // call, which carries the host's values to the processor, and as long as nothing else
+        // (the editor, a state) has changed the processor's value since
+        Optional<float> getHeldBackValue() const
+        {
+            const auto held = heldBackValue.load();
+
+            if (std::isnan (held) || owner.vst3IsPlaying.numberOfWrites() != processCallsWhenHeld.load()
+                || param.getValue() != processorValueWhenHeld.load())
+                return {};
+
+            return held;
+        }
+
+        void forgetHeldBackValue() { heldBackValue = std::numeric_limits<float>::quiet_NaN(); }
+
+        AudioProcessorParameter& getProcessorParameter() const { return param; }
+
+    private:
+        void holdBack (float v)
+        {
+            processCallsWhenHeld = owner.vst3IsPlaying.numberOfWrites();
+            processorValueWhenHeld = param.getValue();
+            heldBackValue = v;
+        }
+
+        JuceVST3EditController& owner;
+        AudioProcessorParameter& param;
+
+        // patched: NaN when nothing is held; atomic, since a host may save from a thread of its own
+        std::atomic<float> heldBackValue { std::numeric_limits<float>::quiet_NaN() }, processorValueWhenHeld { 0.0f };
+        std::atomic<uint32> processCallsWhenHeld { 0 };
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Param)
+]=])
+
+ambrel_patch_text (ambrel_patched [=[
+    std::atomic<bool> vst3IsPlaying     { false },
+                      inSetupProcessing { false };
+]=] [=[
+    // patched: every process call writes here whether the host's transport plays, so the count
+    // of writes tells whether a process call has come since a value was held back. The count
+    // is a plain load and store, no locked instruction: only the audio thread writes it while
+    // the plug-in runs, and a write lost to the message thread's (when the component goes)
+    // still moves the count on.
+    struct TransportOfProcessCalls
+    {
+        TransportOfProcessCalls& operator= (bool isPlaying) noexcept
+        {
+            playing = isPlaying;
+            writes.store (writes.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            return *this;
+        }
+
+        operator bool() const noexcept { return playing; }
+        uint32 numberOfWrites() const noexcept { return writes; }
+
+    private:
+        std::atomic<bool> playing { false };
+        std::atomic<uint32> writes { 0 };
+    };
+
+    TransportOfProcessCalls vst3IsPlaying;
+    std::atomic<bool> inSetupProcessing { false };
+]=])
+
+ambrel_patch_text (ambrel_patched [=[
+    void beginGesture (Vst::ParamID vstParamId)
+]=] [=[
+    // patched: calls back with each processor parameter for which a value the host set is held
+    // back, and that value
+    template <typename Callback>
+    void forEachHeldBackValue (Callback&& callback)
+    {
+        for (Steinberg::int32 i = 0; i < parameters.getParameterCount(); ++i)
+            if (auto* p = dynamic_cast<Param*> (parameters.getParameterByIndex (i)))
+                if (const auto held = p->getHeldBackValue())
+                    callback (p->getProcessorParameter(), *held);
+    }
+
+    // patched: a state installed in the processor replaces whatever was held back
+    void forgetHeldBackValues()
+    {
+        for (Steinberg::int32 i = 0; i < parameters.getParameterCount(); ++i)
+            if (auto* p = dynamic_cast<Param*> (parameters.getParameterByIndex (i)))
+                p->forgetHeldBackValue();
+    }
+
+    void beginGesture (Vst::ParamID vstParamId)
+]=])
+
+ambrel_patch_text (ambrel_patched [=[
+    void getStateInformation (MemoryBlock& destData)
+    {
+        pluginInstance->getStateInformation (destData);
+]=] [=[
+    // patched: the processor's state with the values the controller holds back, and the host's
+    // bypass it holds back in `bypass`. The processor is left alone: each value still reaches
+    // it once, with the next process call, and nothing is reported to the host.
+    void saveProcessorStateWithHeldBackValues (MemoryBlock& destData, Optional<bool>& bypass)
+    {
+        ambrel::state::PendingValues pending;
+
+        if (juceVST3EditController != nullptr)
+        {
+            juceVST3EditController->forEachHeldBackValue ([&] (AudioProcessorParameter& parameter, float value)
+            {
+                const auto index = parameter.getParameterIndex();
+
+                // The adapter's own bypass switch is saved in its private section.
+                if (&parameter == comPluginInstance->getBypassParameter() && pluginInstance->getBypassParameter() == nullptr)
+                    bypass = value >= 0.5f;
+                else if (isPositiveAndBelow (index, (int) pending.size()))
+                    pending[(size_t) index] = value;
+            });
+        }
+
+        if (auto* saver = dynamic_cast<ambrel::state::SavesPendingValues*> (pluginInstance))
+            saver->saveStateWith (destData, pending);
+        else
+            pluginInstance->getStateInformation (destData);
+    }
+
+    void getStateInformation (MemoryBlock& destData)
+    {
+        // patched: a host may save before its next process call (its transport stopped since,
+        // or the track idle), and must find what it set
+        Optional<bool> heldBackBypass;
+        saveProcessorStateWithHeldBackValues (destData, heldBackBypass);
+]=])
+
+ambrel_patch_text (ambrel_patched [=[
+        writeJucePrivateStateInformation (extraData);
+]=] [=[
+        // patched: the host's bypass as it will be once the controller's value arrives
+        if (pluginInstance->getBypassParameter() == nullptr)
+            extraData << getJucePrivateStateInformation (heldBackBypass.hasValue() ? *heldBackBypass : isBypassed());
+]=])
+
+ambrel_patch_text (ambrel_patched [=[
+            pluginInstance->setStateInformation (data, static_cast<int> (size));
+]=] [=[
+        {
+            pluginInstance->setStateInformation (data, static_cast<int> (size));
+
+            // patched: the state's values replace what the controller held back for the processor
+            if (juceVST3EditController != nullptr)
+                juceVST3EditController->forgetHeldBackValues();
+        }
+]=])
+
 # process: a negative sample count is an empty block.
 ambrel_patch_text (ambrel_patched [=[
         // If all of these are zero, the host is attempting to flush parameters without processing audio.
@@ -473,5 +668,7 @@ ambrel_patch_text (ambrel_patched [=[
 ]=])
 
 ambrel_write_patched_juce_file ("${ambrel_vst3_wrapper}" "${ambrel_patched}" ambrel_unused)
+# The wrapper's save asks the processor for its state with the values the controller holds back.
+target_include_directories (Ambrel_VST3 PRIVATE "${PROJECT_SOURCE_DIR}/Source")
 ambrel_swap_juce_entry (juce_audio_plugin_client_VST3 "juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp"
                         "7e14545b45492a7c203f376489d08205ee14b436a64172abf0eb12074abdc216" "VST3/juce_VST3_Wrapper.cpp")

@@ -6,6 +6,9 @@
 
 #include <functional>
 #include <limits>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace ambrel;
 
@@ -398,6 +401,149 @@ TEST (Lv2State, ASessionComesBackTheSameWhicheverTheHostRestoresFirst)
         EXPECT_EQ (reopened.processor().editorHeight, 906);
     }
 }
+
+//==============================================================================
+/** Counts what the processor's parameters tell their listeners: every value a port gives. */
+struct ParameterChanges : juce::AudioProcessorParameter::Listener
+{
+    explicit ParameterChanges (juce::AudioProcessor& processorToWatch)
+        : processor (processorToWatch)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->addListener (this);
+    }
+
+    ~ParameterChanges() override
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->removeListener (this);
+    }
+
+    void parameterValueChanged (int, float) override { ++count; }
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::AudioProcessor& processor;
+    int count = 0;
+};
+
+std::vector<float> parameterValues (juce::AudioProcessor& processor)
+{
+    std::vector<float> values;
+
+    for (auto* parameter : processor.getParameters())
+        values.push_back (parameter->getValue());
+
+    return values;
+}
+
+/** What the host does between the last run and a save, which comes before the next run. */
+struct SaveBeforeRunCase
+{
+    const char* name;
+    std::function<void (test::Lv2AdapterHost&)> hostDoes;
+    const char* savedGain;
+    int changesAtTheNextRun; // parameter values the next run sets, each once
+};
+
+std::map<std::string, std::string> stateWithGain (const char* gain)
+{
+    test::Lv2AdapterHost other;
+    test::setText (other.processor(), "gain", gain);
+    return other.saveState();
+}
+
+const SaveBeforeRunCase saveBeforeRunCases[] {
+    { "APortWritten", [] (auto& host)
+      { host.control ("gain") = 5.0f; },
+      "+5.0",
+      1 },
+    { "PortsWrittenOverAndOver", [] (auto& host)
+      {
+          for (const auto value : { 5.0f, -7.0f, 30.0f, 2.5f })
+          {
+              host.control ("gain") = value;
+              host.control ("peakReduction") = value - 40.0f;
+              host.control ("mode") = value > 0.0f ? 1.0f : 0.0f;
+          }
+      },
+      "+2.5",
+      3 },
+    { "APortWrittenWithNoNumber", [] (auto& host)
+      { host.control ("gain") = std::numeric_limits<float>::quiet_NaN(); },
+      "+10.0",
+      0 },
+    // The editor's change stays, as the next run keeps it: the port holds the value seen last.
+    { "TheEditorsChangeWithAPortWrittenBackToItsValue", [] (auto& host)
+      {
+          test::setText (host.processor(), "gain", "+22");
+          host.control ("gain") = 6.0f;
+          host.control ("gain") = 10.0f;
+      },
+      "+22.0",
+      0 },
+    // The editor's change coming back from the host as a port value is not rounded through
+    // the port's unit: 0.001 is -11.952 dB, which reads back as 0.00100000703 (the state is
+    // compared byte for byte with the one saved after the run).
+    { "APortStandingForTheEditorsChange", [] (auto& host)
+      {
+          test::parameter (host.processor(), "gain").setValueNotifyingHost (0.001f);
+          host.control ("gain") = lv2::parameterPorts()[1].portValueFor (0.001f);
+      },
+      "-12.0",
+      0 },
+    // A restore takes the ports as they are then: only a port written after it is a change.
+    { "AStateRestoredWithThePortsLeftAsTheyWere", [] (auto& host)
+      {
+          host.control ("gain") = 5.0f;
+          host.run (64);
+          host.control ("peakReduction") = -45.0f;
+          host.restoreState (stateWithGain ("+3"));
+      },
+      "+3.0",
+      0 },
+    { "AStateRestoredThenAPortWritten", [] (auto& host)
+      {
+          host.restoreState (stateWithGain ("+3"));
+          host.control ("gain") = 6.0f;
+      },
+      "+6.0",
+      1 },
+};
+
+void PrintTo (const SaveBeforeRunCase& c, std::ostream* os) { *os << c.name; }
+
+class Lv2SaveBeforeTheNextRun : public ::testing::TestWithParam<SaveBeforeRunCase>
+{
+};
+
+TEST_P (Lv2SaveBeforeTheNextRun, HoldsWhatThatRunWillApplyAndLeavesItToTheRun)
+{
+    const auto& c = GetParam();
+    test::Lv2AdapterHost host;
+    host.run (64);
+    c.hostDoes (host);
+
+    const auto before = parameterValues (host.processor());
+    ParameterChanges changes (host.processor());
+    const auto saved = host.saveState();
+
+    EXPECT_EQ (changes.count, 0) << "the save changed a parameter";
+    EXPECT_EQ (parameterValues (host.processor()), before);
+
+    test::Lv2AdapterHost reopened;
+    ASSERT_EQ (reopened.restoreState (saved), LV2_STATE_SUCCESS);
+    EXPECT_EQ (test::text (reopened.processor(), "gain"), c.savedGain);
+
+    host.run (64);
+    EXPECT_EQ (changes.count, c.changesAtTheNextRun);
+    EXPECT_EQ (host.saveState(), saved) << "the state saved after the run differs";
+
+    host.run (64);
+    EXPECT_EQ (changes.count, c.changesAtTheNextRun) << "a port applied again";
+}
+
+INSTANTIATE_TEST_SUITE_P (Lv2State, Lv2SaveBeforeTheNextRun, ::testing::ValuesIn (saveBeforeRunCases), [] (const auto& caseInfo)
+                          { return std::string (caseInfo.param.name); });
 
 //==============================================================================
 /** A state text as the host hands it back, made from the plug-in's own block or from bytes. */

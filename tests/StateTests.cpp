@@ -504,3 +504,83 @@ TEST (State, ProjectsSavedEarlierLoadTheirSettingsAndSaveBackByteForByte)
         }
     }
 }
+
+//==============================================================================
+namespace
+{
+/** Where a processor may stand when a format adapter saves it with values still to arrive:
+    fresh, or holding a project of an earlier build (whose text the tree keeps). */
+const std::pair<const char*, const char*> pendingStartingPoints[] = {
+    { "a fresh processor", nullptr },
+    { "changed.state loaded", "changed.state" },
+    { "foreign.state loaded", "foreign.state" },
+};
+
+void startFrom (TallowAudioProcessor& p, const char* savedProject)
+{
+    if (savedProject != nullptr)
+        load (p, savedBlock (savedProject));
+}
+
+std::vector<float> rawValues (TallowAudioProcessor& p)
+{
+    std::vector<float> values;
+
+    for (auto* id : Parameters::IDs::inHostOrder)
+        values.push_back (raw (p, id));
+
+    return values;
+}
+} // namespace
+
+TEST (State, ASaveWithValuesStillToArriveIsTheSaveOnceTheyHave)
+{
+    // Switches included at values between their steps, as a host may write them.
+    for (const auto& [startName, project] : pendingStartingPoints)
+    {
+        for (size_t index = 0; index < std::size (Parameters::IDs::inHostOrder); ++index)
+        {
+            for (const auto value : { 0.0f, 0.001f, 0.3185f, 0.5f, 0.75f, 1.0f })
+            {
+                SCOPED_TRACE (juce::String (startName) + ", " + Parameters::IDs::inHostOrder[index] + " at " + juce::String (value));
+
+                TallowAudioProcessor withPending;
+                startFrom (withPending, project);
+                const auto before = rawValues (withPending);
+
+                state::PendingValues pending;
+                pending[index] = value;
+                juce::MemoryBlock savedWithPending;
+                withPending.saveStateWith (savedWithPending, pending);
+                EXPECT_EQ (rawValues (withPending), before) << "the save changed a parameter";
+
+                TallowAudioProcessor arrived;
+                startFrom (arrived, project);
+                arrived.getParameters()[(int) index]->setValueNotifyingHost (value);
+
+                EXPECT_EQ (savedWithPending, save (arrived)) << xmlText (savedWithPending) << "\n"
+                                                             << xmlText (save (arrived));
+            }
+        }
+    }
+}
+
+TEST (State, PendingValuesThatAreTheCurrentOnesLeaveAProjectByteForByte)
+{
+    for (const auto& project : savedProjects)
+    {
+        SCOPED_TRACE (project.file);
+        const auto block = savedBlock (project.file);
+        TallowAudioProcessor p;
+        load (p, block);
+
+        state::PendingValues pending;
+
+        for (size_t index = 0; index < pending.size(); ++index)
+            pending[index] = p.getParameters()[(int) index]->getValue();
+
+        juce::MemoryBlock saved;
+        p.saveStateWith (saved, pending);
+        EXPECT_EQ (saved, block) << xmlText (saved);
+    }
+}

@@ -64,7 +64,7 @@ void Plugin::connect (uint32_t port, void* data) noexcept
     else if (port < Index::firstParameter)
         audioOut[port - Index::audioOut] = static_cast<float*> (data);
     else if (port < Index::eventsIn)
-        parameterPortData[port - Index::firstParameter] = static_cast<const float*> (data);
+        parameterPortData[port - Index::firstParameter].store (static_cast<const float*> (data), std::memory_order_relaxed);
     else if (port == Index::eventsOut)
         eventsOut = static_cast<LV2_Atom_Sequence*> (data);
     else if (port == Index::latency)
@@ -110,39 +110,68 @@ void Plugin::run (uint32_t numSamples) noexcept
 
 bool Plugin::applyPortValue (int portNumber, float portValue) noexcept
 {
-    auto& seen = seenPortValues[(size_t) portNumber];
-
-    if (portValue == seen.load (std::memory_order_relaxed))
+    if (portValue == lastPortValue (portNumber) || ! parameterPorts()[(size_t) portNumber].storedFor (portValue).has_value())
         return false;
 
+    if (const auto value = parameterValueFor (portNumber, portValue))
+        parameters[(size_t) portNumber]->setValueNotifyingHost (*value);
+
+    // Seen only once the parameter holds it: a save beside this run finds either the port
+    // still to apply, or the parameter that holds its value.
+    seenPortValues[(size_t) portNumber].store (portValue, std::memory_order_release);
+    return true;
+}
+
+std::optional<float> Plugin::parameterValueFor (int portNumber, float portValue) const noexcept
+{
     const auto& port = parameterPorts()[(size_t) portNumber];
     const auto stored = port.storedFor (portValue);
-
-    if (! stored.has_value())
-        return false;
-
-    seen.store (portValue, std::memory_order_relaxed);
-    auto& parameter = *parameters[(size_t) portNumber];
+    const auto current = parameters[(size_t) portNumber]->getValue();
 
     // A port that already stands for the parameter's value (the editor's own change coming
     // back from the host) is not rounded through the port's unit again.
-    if (port.portValueFor (parameter.getValue()) != portValue && *stored != parameter.getValue())
-        parameter.setValueNotifyingHost (*stored);
+    if (! stored.has_value() || port.portValueFor (current) == portValue || *stored == current)
+        return std::nullopt;
 
-    return true;
+    return stored;
+}
+
+state::PendingValues Plugin::portValuesNotRunYet() const noexcept
+{
+    state::PendingValues pending;
+
+    for (int i = 0; i < numParameterPorts; ++i)
+    {
+        const auto* data = parameterPortData[(size_t) i].load (std::memory_order_relaxed);
+
+        if (data == nullptr)
+            continue;
+
+        const auto value = *data;
+
+        if (value == lastPortValue (i) || ! parameterPorts()[(size_t) i].storedFor (value).has_value())
+            continue;
+
+        // A port that stands for the parameter's value leaves it as it is; saved as that value
+        // all the same, since a run applying the port beside this save may have set the
+        // parameter already and not yet the tree that the state is copied from.
+        pending[(size_t) i] = parameterValueFor (i, value).value_or (parameters[(size_t) i]->getValue());
+    }
+
+    return pending;
 }
 
 void Plugin::applyChangedPorts() noexcept
 {
     for (int i = 0; i < numParameterPorts; ++i)
-        if (const auto* data = parameterPortData[(size_t) i])
+        if (const auto* data = parameterPortData[(size_t) i].load (std::memory_order_relaxed))
             applyPortValue (i, *data);
 }
 
 void Plugin::takeConnectedPortsAsSeen() noexcept
 {
     for (size_t i = 0; i < parameterPortData.size(); ++i)
-        if (const auto* data = parameterPortData[i]; data != nullptr && std::isfinite (*data))
+        if (const auto* data = parameterPortData[i].load (std::memory_order_relaxed); data != nullptr && std::isfinite (*data))
             seenPortValues[i].store (*data, std::memory_order_relaxed);
 }
 
@@ -246,8 +275,11 @@ LV2_State_Status Plugin::store (LV2_State_Store_Function storeFunction, LV2_Stat
     if (stateKeyUrid == 0)
         return LV2_STATE_ERR_NO_FEATURE;
 
+    // The ports the host has written since the last run are saved as that run will apply
+    // them, since a host may save before it runs the plug-in again (its transport stopped,
+    // the track idle); the parameters are left for the run, which applies each once.
     juce::MemoryBlock block;
-    processor->getStateInformation (block);
+    processor->saveStateWith (block, portValuesNotRunYet());
     const auto text = block.toBase64Encoding();
 
     return storeFunction (handle, stateKeyUrid, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, stringUrid, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);

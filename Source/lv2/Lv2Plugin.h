@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace ambrel::lv2
 {
@@ -21,6 +22,9 @@ namespace ambrel::lv2
     sets its parameter (through the parameter's normal path, so the editor follows) before
     the block is processed. A port still holding the value seen last is left alone, so the
     parameter keeps whatever the editor or a restored state gave it since.
+
+    Saving. A port the host has written since the last run is saved as the next run will apply
+    it, with the parameter left for that run: a host may save before it runs the plug-in again.
 
     Precedence between ports and state. Restoring a state applies its values at once and
     takes the ports' values at that moment as seen, so from then on a port applies again only
@@ -51,6 +55,8 @@ public:
     void deactivate() noexcept;
     void run (uint32_t numSamples) noexcept;
 
+    /** Saves the state for the host. The LV2 state interface lets a host call it while a run
+        is under way: it only reads the ports and the parameters, and changes neither. */
     LV2_State_Status store (LV2_State_Store_Function, LV2_State_Handle);
 
     /** Restores the saved state the host holds. Success means the state was applied, or that
@@ -69,13 +75,20 @@ public:
     bool applyPortValue (int portNumber, float portValue) noexcept;
 
     /** The value of a parameter port that the plug-in last took from the host. */
-    float lastPortValue (int portNumber) const noexcept { return seenPortValues[(size_t) portNumber].load (std::memory_order_relaxed); }
+    float lastPortValue (int portNumber) const noexcept { return seenPortValues[(size_t) portNumber].load (std::memory_order_acquire); }
 
     /** The key under which the state block is saved: JUCE's own, so that sessions saved
         before the parameters were ports load as they were. */
     static juce::String stateKey();
 
 private:
+    /** The value a parameter port's number gives its parameter: nothing when it is not a
+        number, or stands for the parameter's value already. */
+    std::optional<float> parameterValueFor (int portNumber, float portValue) const noexcept;
+
+    /** What the next run will give the parameters from ports the host has written since the last. */
+    state::PendingValues portValuesNotRunYet() const noexcept;
+
     void applyChangedPorts() noexcept;
     void takeConnectedPortsAsSeen() noexcept;
     void processPiece (uint32_t offset, int length) noexcept;
@@ -86,7 +99,8 @@ private:
     std::unique_ptr<TallowAudioProcessor> processor;
     std::array<juce::RangedAudioParameter*, numParameterPorts> parameters {};
     std::array<std::atomic<float>, numParameterPorts> seenPortValues {};
-    std::array<const float*, numParameterPorts> parameterPortData {};
+    // Atomic: a host may connect a port (an audio-class call) while it saves the state.
+    std::array<std::atomic<const float*>, numParameterPorts> parameterPortData {};
 
     std::array<const float*, numAudioChannels> audioIn {};
     std::array<float*, numAudioChannels> audioOut {};

@@ -31,13 +31,15 @@ void PluginState::storeEditorSize (int width, int height)
     parameters.state.setProperty (IDs::uiH, height, nullptr);
 }
 
-void PluginState::save (juce::MemoryBlock& destData, int editorWidth, int editorHeight)
+void PluginState::save (juce::MemoryBlock& destData, int editorWidth, int editorHeight, const PendingValues& pending)
 {
     juce::ValueTree copy;
     {
         const juce::ScopedLock lock (treeLock);
         copy = parameters.copyState();
     }
+
+    holdPendingValues (copy, pending);
 
     // Written into the copy: saving runs on the host's thread and must not touch the live
     // tree, which the parameter tree's timer and the editor write on the message thread.
@@ -70,6 +72,26 @@ std::optional<PluginState::EditorSize> PluginState::load (const void* data, int 
     }
 
     return size;
+}
+
+void PluginState::holdPendingValues (juce::ValueTree& copy, const PendingValues& pending) const
+{
+    const auto& all = parameters.processor.getParameters();
+
+    for (size_t index = 0; index < pending.size(); ++index)
+    {
+        if (! pending[index].has_value() || (int) index >= all.size())
+            continue;
+
+        const auto& parameter = *static_cast<juce::RangedAudioParameter*> (all[(int) index]);
+        auto child = copy.getChildWithProperty (IDs::id, parameter.getParameterID());
+        const auto value = parameter.convertFrom0to1 (*pending[index]);
+
+        // As the parameter tree writes a value that arrives: a child whose value reads as the
+        // same number keeps its text, so that a state loaded and saved back stays byte for byte.
+        if (child.isValid() && (float) child.getProperty (IDs::value) != value)
+            child.setProperty (IDs::value, value, nullptr);
+    }
 }
 
 void PluginState::keepUnmentionedParameters (juce::ValueTree& loaded) const

@@ -1,6 +1,8 @@
 // The saved state: the "VC2!" block the host keeps in its projects, the checks a block must pass to be loaded, and the editor size it carries.
 #pragma once
 
+#include "PendingValues.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
@@ -38,10 +40,10 @@ public:
         int minimumWidth, maximumWidth, minimumHeight, maximumHeight;
     };
 
-    /** Replaces destData with the state block: every parameter's current value, the given
-        editor size and whatever the tree holds besides, as single-line XML. Only reads the
-        live tree, so it may run on any thread. */
-    void save (juce::MemoryBlock& destData, int editorWidth, int editorHeight);
+    /** Replaces destData with the state block: every parameter's current value (or its pending
+        one, where it has one), the given editor size and whatever the tree holds besides, as
+        single-line XML. Only reads the live tree, so it may run on any thread. */
+    void save (juce::MemoryBlock& destData, int editorWidth, int editorHeight, const PendingValues& pending = {});
 
     /** Installs the tree that a block carries and returns the editor size it held, limited
         to the given sizes. A block that fails a check changes nothing and gives nullopt; a
@@ -51,6 +53,7 @@ public:
     std::optional<EditorSize> load (const void* data, int sizeInBytes, EditorLimits limits);
 
 private:
+    void holdPendingValues (juce::ValueTree& copy, const PendingValues& pending) const;
     void keepUnmentionedParameters (juce::ValueTree& loaded) const;
 
     juce::AudioProcessorValueTreeState& parameters;

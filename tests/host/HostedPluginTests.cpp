@@ -253,6 +253,182 @@ INSTANTIATE_TEST_SUITE_P (Seeds,
                           { return test::formatName (std::get<0> (seedInfo.param)).toStdString() + "_seed" + std::to_string (std::get<1> (seedInfo.param)); });
 
 //==============================================================================
+/** What a host's transport tells the plug-in with each process call. */
+class Transport : public juce::AudioPlayHead
+{
+public:
+    explicit Transport (bool isPlaying)
+        : playing (isPlaying)
+    {
+    }
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo position;
+        position.setIsPlaying (playing);
+        return position;
+    }
+
+private:
+    bool playing;
+};
+
+/** Whatever the plug-in tells the host about its parameters: a value or a gesture is what a
+    host records as the user's automation. */
+struct HostSideChanges : juce::AudioProcessorParameter::Listener
+{
+    explicit HostSideChanges (const juce::Array<juce::AudioProcessorParameter*>& parametersToWatch)
+        : parameters (parametersToWatch)
+    {
+        for (auto* parameter : parameters)
+            parameter->addListener (this);
+    }
+
+    ~HostSideChanges() override
+    {
+        for (auto* parameter : parameters)
+            parameter->removeListener (this);
+    }
+
+    void parameterValueChanged (int, float) override { ++values; }
+    void parameterGestureChanged (int, bool) override { ++gestures; }
+
+    juce::Array<juce::AudioProcessorParameter*> parameters;
+    int values = 0, gestures = 0;
+};
+
+/** A host that sets values while no audio runs (its transport stopped, the track idle, or
+    between two of its process calls) and saves then, as a validator's state test does
+    straight after setting every parameter from the host several times: save, set the first
+    parameter, restore, and read every parameter back from the host's side.
+
+    JUCE's VST3 controller passes a value the host sets on to the processor at once, except
+    while the host's last process call reported its transport playing: then the value waits
+    for the next process call.
+
+    Through LV2 only a state saved after a block is asked of JUCE's hosting: JUCE's LV2 host
+    keeps a value it is given in a cache of its own and writes it to the plug-in's port only
+    in its next processBlock, and it saves, and restores its parameters from, the ports'
+    values. A state saved before that block lacks the value however the plug-in saves, since
+    the plug-in is never given it. The LV2 tests (tests/lv2, through lilv, as Ardour and jalv
+    host it) set the ports themselves and save before a run. */
+struct SetThenSaveCase
+{
+    const char* label;
+    test::Format format;
+    bool playingAtLastBlock; // what the host's transport reported in its last process call
+    bool blockBeforeSaving;
+};
+
+void PrintTo (const SetThenSaveCase& c, std::ostream* os) { *os << c.label; }
+
+const SetThenSaveCase setThenSaveCases[] {
+    { "VST3_Stopped_SavedAtOnce", test::Format::vst3, false, false },
+    { "VST3_Stopped_SavedAfterABlock", test::Format::vst3, false, true },
+    { "VST3_Playing_SavedAtOnce", test::Format::vst3, true, false },
+    { "VST3_Playing_SavedAfterABlock", test::Format::vst3, true, true },
+    { "LV2_SavedAfterABlock", test::Format::lv2, false, true },
+};
+
+class StateSavedRightAfterTheHostSetValues : public ::testing::TestWithParam<SetThenSaveCase>
+{
+protected:
+    void SetUp() override
+    {
+        plugin = test::load (GetParam().format, sampleRate, blockSize);
+        ASSERT_NE (plugin, nullptr);
+
+        plugin->setPlayHead (&transport);
+        plugin->prepareToPlay (sampleRate, blockSize);
+        processSilentBlock (*plugin);
+    }
+
+    void TearDown() override
+    {
+        if (plugin != nullptr)
+            plugin->setPlayHead (nullptr);
+
+        plugin.reset();
+        test::pumpMessages();
+    }
+
+    /** Every parameter the host sees, the format's bypass too, set five times over with no
+        audio in between; gives the values set last. */
+    std::vector<float> setEveryParameterFromTheHost()
+    {
+        const auto& parameters = plugin->getParameters();
+        std::vector<float> set ((size_t) parameters.size());
+
+        for (int round = 0; round < 5; ++round)
+        {
+            for (int i = 0; i < parameters.size(); ++i)
+            {
+                // A switch at its steps where the host's side keeps what it writes (see the
+                // validator's test above); a format's bypass is always on or off.
+                const auto value = random.nextFloat();
+                const bool isFormatBypass = parameters[i] == plugin->getBypassParameter();
+                const bool writtenAtItsSteps = parameters[i]->getNumSteps() == 2 && (GetParam().format == test::Format::vst3 || isFormatBypass);
+                set[(size_t) i] = writtenAtItsSteps ? std::round (value) : value;
+                parameters[i]->setValue (set[(size_t) i]);
+            }
+        }
+
+        return set;
+    }
+
+    Transport transport { GetParam().playingAtLastBlock };
+    juce::Random random { 0x3c20f03 };
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+TEST_P (StateSavedRightAfterTheHostSetValues, GivesBackWhatTheHostSetAndTellsTheHostNothing)
+{
+    const auto& parameters = plugin->getParameters();
+    const auto set = setEveryParameterFromTheHost();
+
+    if (GetParam().blockBeforeSaving)
+        processSilentBlock (*plugin);
+
+    juce::MemoryBlock state;
+    {
+        // A value or gesture the plug-in reported here would be recorded as automation.
+        HostSideChanges changes (parameters);
+        plugin->getStateInformation (state);
+        EXPECT_EQ (changes.values, 0);
+        EXPECT_EQ (changes.gestures, 0);
+    }
+
+    parameters[0]->setValueNotifyingHost (1.0f - set[0]);
+    {
+        HostSideChanges changes (parameters);
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (changes.gestures, 0);
+    }
+
+    for (int i = 0; i < parameters.size(); ++i)
+        EXPECT_NEAR (parameters[i]->getValue(), set[(size_t) i], 1.0e-6f) << parameters[i]->getName (1024);
+}
+
+TEST_P (StateSavedRightAfterTheHostSetValues, IsByteForByteTheStateSavedOnceTheValuesArrived)
+{
+    setEveryParameterFromTheHost();
+
+    if (GetParam().blockBeforeSaving)
+        processSilentBlock (*plugin);
+
+    juce::MemoryBlock savedAtFirst, savedAfterTheValuesArrived;
+    plugin->getStateInformation (savedAtFirst);
+    processSilentBlock (*plugin);
+    plugin->getStateInformation (savedAfterTheValuesArrived);
+
+    EXPECT_EQ (savedAtFirst, savedAfterTheValuesArrived) << savedAtFirst.toString() << "\n"
+                                                         << savedAfterTheValuesArrived.toString();
+}
+
+INSTANTIATE_TEST_SUITE_P (Hosts, StateSavedRightAfterTheHostSetValues, ::testing::ValuesIn (setThenSaveCases), [] (const auto& caseInfo)
+                          { return std::string (caseInfo.param.label); });
+
+//==============================================================================
 /** One setting of the parameters, given both to the renderer (as options) and to the
     hosted plug-in (as text through its parameters). */
 struct RenderCase

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <dlfcn.h>
 #include <iostream>
 #include <map>
+#include <random>
 
 using namespace ambrel;
 
@@ -155,6 +157,111 @@ TEST_F (Lv2Plugin, ASessionSoundsTheSameWhicheverPartTheHostRestoresFirst)
 
     lilv_state_free (state);
 }
+
+//==============================================================================
+/** A host that sets the ports while it runs nothing (its transport stopped, the track idle)
+    and saves then, as a validator's state test does straight after setting every parameter
+    several times: save, set the first port, restore, and the ports and the plug-in must both
+    hold what was set before saving. lilv's hosts write a port when its value is set, and
+    save its value with the plug-in's own state. */
+struct SetThenSaveCase
+{
+    const char* label;
+    bool runBeforeSaving;
+    test::Instance::Order restoreOrder;
+};
+
+void PrintTo (const SetThenSaveCase& c, std::ostream* os) { *os << c.label; }
+
+const SetThenSaveCase setThenSaveCases[] {
+    { "SavedAtOnce_StateRestoredFirst", false, test::Instance::Order::stateFirst },
+    { "SavedAtOnce_PortsRestoredFirst", false, test::Instance::Order::portsFirst },
+    { "SavedAfterARun_StateRestoredFirst", true, test::Instance::Order::stateFirst },
+    { "SavedAfterARun_PortsRestoredFirst", true, test::Instance::Order::portsFirst },
+};
+
+class Lv2StateSavedRightAfterTheHostSetPorts : public Lv2Plugin, public ::testing::WithParamInterface<SetThenSaveCase>
+{
+protected:
+    /** Every parameter port set five times over within its range, a switch at 0 or 1; the
+        plug-in's bypass ends off, so that the sound shows every other setting. */
+    static std::map<std::string, float> setEveryPort (test::Instance& plugin)
+    {
+        const std::map<std::string, std::pair<float, float>> ranges {
+            { "peakReduction", { -50.0f, -10.0f } },
+            { "gain", { -12.0f, 36.0f } },
+            { "mode", { 0.0f, 1.0f } },
+            { "hfEmphasis", { 0.0f, 100.0f } },
+            { "stereoLink", { 0.0f, 1.0f } },
+            { "bypass", { 0.0f, 1.0f } },
+        };
+
+        std::mt19937 random (0x799071);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        std::map<std::string, float> set;
+
+        for (int round = 0; round < 5; ++round)
+        {
+            for (const auto& [symbol, range] : ranges)
+            {
+                const auto [low, high] = range;
+                const auto value = low + unit (random) * (high - low);
+                set[symbol] = high == 1.0f ? std::round (value) : value;
+                plugin.port (symbol) = set[symbol];
+            }
+        }
+
+        set["bypass"] = plugin.port ("bypass") = 0.0f;
+        return set;
+    }
+
+    static void runSilence (test::Instance& plugin) { plugin.process (test::signals::silence (4 * blockSize)); }
+};
+
+TEST_P (Lv2StateSavedRightAfterTheHostSetPorts, HoldsWhatTheHostSet)
+{
+    const auto& c = GetParam();
+    auto plugin = instantiate();
+    plugin->activate();
+    runSilence (*plugin);
+
+    const auto set = setEveryPort (*plugin);
+
+    if (c.runBeforeSaving)
+        runSilence (*plugin);
+
+    auto* saved = plugin->saveState();
+    ASSERT_NE (saved, nullptr);
+
+    plugin->port ("peakReduction") = set.at ("peakReduction") == -10.0f ? -50.0f : -10.0f;
+    plugin->restoreState (saved, c.restoreOrder);
+
+    for (const auto& [symbol, value] : set)
+        EXPECT_EQ (plugin->port (symbol), value) << symbol;
+
+    // The plug-in's side: what it saved, and how it sounds after the restore, against an
+    // instance given the same ports and run before its state was saved.
+    auto reference = instantiate();
+
+    for (const auto& [symbol, value] : set)
+        reference->port (symbol) = value;
+
+    reference->activate();
+    runSilence (*reference);
+    auto* savedAfterARun = reference->saveState();
+    EXPECT_TRUE (lilv_state_equals (saved, savedAfterARun)) << "the saved state is not the one saved after a run with these ports";
+
+    runSilence (*plugin);
+    const auto programme = test::signals::quietThenLoud (sampleRate, 1.0);
+    const auto difference = test::signals::compare (plugin->process (programme), reference->process (programme));
+    EXPECT_EQ (difference.differingSamples, 0) << "largest difference " << difference.largest << ", first at frame " << difference.firstDifferingFrame;
+
+    lilv_state_free (savedAfterARun);
+    lilv_state_free (saved);
+}
+
+INSTANTIATE_TEST_SUITE_P (Hosts, Lv2StateSavedRightAfterTheHostSetPorts, ::testing::ValuesIn (setThenSaveCases), [] (const auto& caseInfo)
+                          { return std::string (caseInfo.param.label); });
 
 TEST_F (Lv2Plugin, APresetsPortValuesGiveItsSound)
 {

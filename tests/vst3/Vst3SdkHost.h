@@ -96,6 +96,9 @@ public:
         return nullptr;
     }
 
+    /** The module's factory, for the classes besides the audio effect; nullptr if it gave none. */
+    IPluginFactory* getFactory() const { return factory; }
+
     juce::String error;
 
 private:
