@@ -582,6 +582,9 @@ public:
     // For a planned block that is not processed: its changes still reach the processor.
     void applyAll()
     {
+        if (cursors.empty())
+            return;
+
         applyBefore (numSamples);
         cursors.clear();
     }
@@ -658,10 +661,11 @@ ambrel_patch_text (ambrel_patched [=[
         midiBuffer.clear();
 
         // patched: a block whose parameter changes fall inside it is processed in pieces that
-        // start at them (processAudio); any other takes its changes at its start, as before
-        if (data.inputParameterChanges != nullptr
-            && ! parameterPieces.plan (*data.inputParameterChanges, data.numSamples, *comPluginInstance))
-            processParameterChanges (*data.inputParameterChanges);
+        // start at them (processAudio); any other takes its changes at its start, as before. A
+        // list without queues, as most blocks bring, goes JUCE's way at once.
+        if (auto* changes = data.inputParameterChanges; changes != nullptr)
+            if (changes->getParameterCount() == 0 || ! parameterPieces.plan (*changes, data.numSamples, *comPluginInstance))
+                processParameterChanges (*changes);
 
         // patched: changes planned for a block that returns unprocessed still reach the plug-in
         const ScopeGuard applyUnprocessedChanges { [this] { parameterPieces.applyAll(); } };
