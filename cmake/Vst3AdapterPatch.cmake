@@ -32,6 +32,19 @@
 #   - process passed a negative sample count on to memcpy as a size. In the copy it is an
 #     empty block: parameters are taken as in a flush, and no buffer is read or written.
 #
+# The same file's process applied the last point of each parameter's queue at the start of
+# the block, so an automation step landed up to a block early. In the copy
+# (ParameterChangePieces) a block with points after its first sample is processed in pieces
+# that start at them: each piece is a range of the mapped buffer (so the buffer patches
+# above apply as they are), given processBlock, or processBlockBypassed while the host's
+# bypass is on, after the values that hold from its first sample. Points closer than 32
+# samples after a piece's start are taken at that start, each parameter's last value
+# winning, so dense automation costs at most a piece per 32 samples; a point outside the
+# block is taken at its nearest sample. A block without points after its first sample takes
+# JUCE's path, and so do a block with more queues than the plug-in has parameters (the
+# cursors are reserved outside processing, one per parameter) and any block of a plug-in
+# with MIDI, whose events would have to be split with the audio (this one has none).
+#
 # The copies are made here from Debian's files, which must be the ones these patches were
 # written for (their SHA-256), so that another JUCE stops the configure step instead of
 # shipping an unchecked adapter. The wrapper is compiled through a copy of the module's VST3
@@ -39,8 +52,9 @@
 # them: Vst3Process (no allocation, processBlock's sound whatever buffers the host gives,
 # overlapping ones included, and empty or negative blocks touching nothing), Vst3State
 # (stored projects load and save back byte for byte, damaged ones are refused whole),
-# Vst3BusArrangement (the layouts taken and refused); fuzz/Vst3StateFuzzer.cpp feeds any
-# bytes to setState; bench/Vst3Bench.cpp measures the cost.
+# Vst3BusArrangement (the layouts taken and refused), Vst3Automation (each change lands on its
+# sample, sounding as processBlock split there by hand; dense automation allocates nothing);
+# fuzz/Vst3StateFuzzer.cpp feeds any bytes to setState; bench/Vst3Bench.cpp measures the cost.
 
 include (cmake/JucePatch.cmake)
 
