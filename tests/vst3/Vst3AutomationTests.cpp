@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 using namespace ambrel;
 
 namespace
@@ -20,7 +18,7 @@ constexpr int maximumBlock = 512;
 constexpr int shortestPiece = 32;
 
 /** A loud tone swelling in and out, so that the leveling works and a change of any control
-    shows on the next sample. */
+    shows in the output at once. */
 float programmeSample (int channel, int position)
 {
     const auto t = (double) position / rate;
@@ -61,7 +59,7 @@ const char* titleOf (Control control)
     return "";
 }
 
-const char* idOf (Control control)
+const char* parameterIdOf (Control control)
 {
     switch (control)
     {
@@ -284,7 +282,7 @@ juce::AudioBuffer<float> expectedOutput (const AutomationCase& c)
             if (landing.control == Control::hostBypass)
                 hostBypassed = landing.value >= 0.5f;
             else
-                parameter (*processor, idOf (landing.control)).setValueNotifyingHost (landing.value);
+                parameter (*processor, parameterIdOf (landing.control)).setValueNotifyingHost (landing.value);
         }
 
         auto end = juce::jmin (total, (start / maximumBlock + 1) * maximumBlock);
