@@ -45,6 +45,19 @@
 # arrived and leaves its parameters alone. The processor still takes each value once, from
 # the process call, and nothing is reported to the host as an edit.
 #
+# The same file's process applied the last point of each parameter's queue at the start of
+# the block, so an automation step landed up to a block early. In the copy
+# (ParameterChangePieces) a block with points after its first sample is processed in pieces
+# that start at them: each piece is a range of the mapped buffer (so the buffer patches
+# above apply as they are), given processBlock, or processBlockBypassed while the host's
+# bypass is on, after the values that hold from its first sample. Points closer than 32
+# samples after a piece's start are taken at that start, each parameter's last value
+# winning, so dense automation costs at most a piece per 32 samples; a point outside the
+# block is taken at its nearest sample. A block without points after its first sample takes
+# JUCE's path, and so do a block with more queues than the plug-in has parameters (the
+# cursors are reserved outside processing, one per parameter) and any block of a plug-in
+# with MIDI, whose events would have to be split with the audio (this one has none).
+#
 # The copies are made here from Debian's files, which must be the ones these patches were
 # written for (their SHA-256), so that another JUCE stops the configure step instead of
 # shipping an unchecked adapter. The wrapper is compiled through a copy of the module's VST3
@@ -53,8 +66,9 @@
 # overlapping ones included, and empty or negative blocks touching nothing), Vst3State
 # (stored projects load and save back byte for byte, damaged ones are refused whole),
 # Vst3BusArrangement (the layouts taken and refused), Vst3SavedWhileTheControllerHoldsValues
-# (the host's call orders around a value held back); fuzz/Vst3StateFuzzer.cpp feeds any
-# bytes to setState; bench/Vst3Bench.cpp measures the cost.
+# (the host's call orders around a value held back), Vst3Automation (each change lands on its
+# sample, sounding as processBlock split there by hand; dense automation allocates nothing);
+# fuzz/Vst3StateFuzzer.cpp feeds any bytes to setState; bench/Vst3Bench.cpp measures the cost.
 
 include (cmake/JucePatch.cmake)
 
@@ -665,6 +679,284 @@ ambrel_patch_text (ambrel_patched [=[
         // patched: so is a negative sample count, which no host should give: passed on, it
         // reached memcpy as a size
         if (data.numSamples > 0 || (data.numSamples == 0 && (data.numInputs != 0 || data.numOutputs != 0)))
+]=])
+
+# process: a block's parameter changes applied at their own samples, the block processed in
+# pieces that start at them.
+ambrel_patch_text (ambrel_patched [=[
+//==============================================================================
+class JuceVST3Component : public Vst::IComponent,
+]=] [=[
+//==============================================================================
+/*  patched: a block's parameter changes taken at their own samples.
+
+    The host gives each parameter's points in the block as a queue of (sample offset, value).
+    JUCE applied the last point of each queue at the block's start, so an automation step
+    landed up to a block early. A block with points inside it is now processed in pieces,
+    each starting where a point falls, with the values that hold from its first sample.
+
+    Points closer than shortestPiece after a piece's start are taken at that start, the last
+    value of each parameter winning: dense automation, or a ramp with a point on every
+    sample, then costs at most one piece per shortestPiece samples, each piece paying the
+    processor's fixed cost per call.
+
+    Nothing here allocates or locks on the audio thread: the cursors are reserved outside
+    processing, one per parameter (a block names each parameter in one queue), and a block
+    with more queues than that is taken JUCE's way. So is a block with no points after its
+    first sample, which is every block of a host that sends none, so that it pays nothing.
+*/
+class ParameterChangePieces
+{
+public:
+    static constexpr Steinberg::int32 shortestPiece = 32;
+
+    // Outside processing: room for one cursor per parameter.
+    void prepare (size_t numParameters)
+    {
+        cursors.clear();
+        cursors.reserve (numParameters);
+    }
+
+    // True when some change falls after the block's first sample: the block's changes are
+    // then kept for forEachPiece, none applied yet. False, keeping nothing, for a block to
+    // take its changes at its start, as JUCE does.
+    bool plan (Vst::IParameterChanges& changes, Steinberg::int32 numSamplesIn, JuceAudioProcessor& processor)
+    {
+        cursors.clear();
+
+        // A plug-in taking or making MIDI would need its share of the block's MIDI handed to
+        // each piece; this one has none, and is the only one this copy is built for.
+        if (JucePlugin_WantsMidiInput || JucePlugin_ProducesMidiOutput || numSamplesIn <= 0)
+            return false;
+
+        numSamples = numSamplesIn;
+        auto anyAfterStart = false;
+        const auto numQueues = changes.getParameterCount();
+
+        for (Steinberg::int32 i = 0; i < numQueues; ++i)
+        {
+            auto* queue = changes.getParameterData (i);
+            auto* parameter = queue != nullptr ? processor.getParamForVSTParamID (queue->getParameterId()) : nullptr;
+
+            if (parameter == nullptr)
+                continue;
+
+            if (cursors.size() == cursors.capacity())
+            {
+                cursors.clear();
+                return false;
+            }
+
+            Cursor cursor { queue, parameter, queue->getPointCount() };
+            cursor.moveOn (numSamples);
+
+            if (! cursor.hasPoint())
+                continue;
+
+            // A queue's points come in order of offset, so its last tells whether any lies
+            // past the start.
+            Steinberg::int32 lastOffset = 0;
+            Vst::ParamValue lastValue = 0.0;
+            anyAfterStart = anyAfterStart
+                         || (queue->getPoint (cursor.numPoints - 1, lastOffset, lastValue) == kResultTrue && lastOffset > 0);
+            cursors.push_back (cursor);
+        }
+
+        if (! anyAfterStart)
+            cursors.clear();
+
+        return anyAfterStart;
+    }
+
+    bool isPlanned() const noexcept { return ! cursors.empty(); }
+
+    // Calls processPiece (start, length) for each piece of the planned block, in order,
+    // after giving the processor the values that hold from the piece's start.
+    template <typename ProcessPiece>
+    void forEachPiece (ProcessPiece&& processPiece)
+    {
+        for (Steinberg::int32 start = 0; start < numSamples;)
+        {
+            if (nextChange() <= start)
+                applyBefore (start < numSamples - shortestPiece ? start + shortestPiece : numSamples);
+
+            const auto end = jmin (nextChange(), numSamples);
+            processPiece ((int) start, (int) (end - start));
+            start = end;
+        }
+
+        cursors.clear();
+    }
+
+    // For a planned block that is not processed: its changes still reach the processor.
+    void applyAll()
+    {
+        if (cursors.empty())
+            return;
+
+        applyBefore (numSamples);
+        cursors.clear();
+    }
+
+private:
+    struct Cursor
+    {
+        Vst::IParamValueQueue* queue;
+        AudioProcessorParameter* parameter;
+        Steinberg::int32 numPoints;
+        Steinberg::int32 index = -1;
+        Steinberg::int32 offset = 0; // of the point at index, within the block
+        Vst::ParamValue value = 0.0;
+
+        bool hasPoint() const noexcept { return index < numPoints; }
+
+        // To the next point the queue gives. An offset outside the block, which no host
+        // should give, is taken at the block's nearest sample.
+        void moveOn (Steinberg::int32 numSamplesInBlock)
+        {
+            while (++index < numPoints)
+            {
+                if (queue->getPoint (index, offset, value) == kResultTrue)
+                {
+                    offset = jlimit (0, numSamplesInBlock - 1, offset);
+                    return;
+                }
+            }
+        }
+    };
+
+    Steinberg::int32 nextChange() const noexcept
+    {
+        auto earliest = std::numeric_limits<Steinberg::int32>::max();
+
+        for (const auto& cursor : cursors)
+            if (cursor.hasPoint())
+                earliest = jmin (earliest, cursor.offset);
+
+        return earliest;
+    }
+
+    // Gives the processor each parameter's last value among its points before `end`.
+    void applyBefore (Steinberg::int32 end)
+    {
+        for (auto& cursor : cursors)
+        {
+            if (! cursor.hasPoint() || cursor.offset >= end)
+                continue;
+
+            auto value = cursor.value;
+
+            for (cursor.moveOn (numSamples); cursor.hasPoint() && cursor.offset < end; cursor.moveOn (numSamples))
+                value = cursor.value;
+
+            setValueAndNotifyIfChanged (*cursor.parameter, (float) value);
+        }
+    }
+
+    std::vector<Cursor> cursors;
+    Steinberg::int32 numSamples = 0;
+};
+
+//==============================================================================
+class JuceVST3Component : public Vst::IComponent,
+]=])
+
+ambrel_patch_text (ambrel_patched [=[
+        midiBuffer.clear();
+
+        if (data.inputParameterChanges != nullptr)
+            processParameterChanges (*data.inputParameterChanges);
+]=] [=[
+        midiBuffer.clear();
+
+        // patched: a block whose parameter changes fall inside it is processed in pieces that
+        // start at them (processAudio); any other takes its changes at its start, as before. A
+        // list without queues, as most blocks bring, goes JUCE's way at once.
+        if (auto* changes = data.inputParameterChanges; changes != nullptr)
+            if (changes->getParameterCount() == 0 || ! parameterPieces.plan (*changes, data.numSamples, *comPluginInstance))
+                processParameterChanges (*changes);
+
+        // patched: changes planned for a block that returns unprocessed still reach the plug-in
+        const ScopeGuard applyUnprocessedChanges { [this] { parameterPieces.applyAll(); } };
+]=])
+
+ambrel_patch_text (ambrel_patched [=[
+            if (pluginInstance->isSuspended())
+            {
+                buffer.clear();
+            }
+            else
+            {
+                // processBlockBypassed should only ever be called if the AudioProcessor doesn't
+                // return a valid parameter from getBypassParameter
+                if (pluginInstance->getBypassParameter() == nullptr && comPluginInstance->getBypassParameter()->getValue() >= 0.5f)
+                    pluginInstance->processBlockBypassed (buffer, midiBuffer);
+                else
+                    pluginInstance->processBlock (buffer, midiBuffer);
+            }
+]=] [=[
+            if (pluginInstance->isSuspended())
+            {
+                parameterPieces.applyAll(); // patched: a suspended plug-in still takes the values
+                buffer.clear();
+            }
+            else if (parameterPieces.isPlanned())
+            {
+                // patched: each piece is a range of the mapped buffer, so the buffer mapping (the
+                // host's outputs or JUCE's scratch buffer) is set up and copied out once. The
+                // host's bypass is read for each piece, as its changes land at their samples
+                // too. Only a plug-in without MIDI is split, so midiBuffer is empty.
+                parameterPieces.forEachPiece ([&] (int start, int length)
+                {
+                    AudioBuffer<FloatType> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+                    processBlockOrBypassed (piece);
+                });
+            }
+            else
+            {
+                processBlockOrBypassed (buffer); // patched: the same calls, shared with the pieces
+            }
+]=])
+
+ambrel_patch_text (ambrel_patched [=[
+    //==============================================================================
+    Steinberg::uint32 PLUGIN_API getProcessContextRequirements() override
+]=] [=[
+    // patched: the calls processAudio made on the whole block, for a block or one of its pieces
+    template <typename FloatType>
+    void processBlockOrBypassed (AudioBuffer<FloatType>& buffer)
+    {
+        // processBlockBypassed should only ever be called if the AudioProcessor doesn't
+        // return a valid parameter from getBypassParameter
+        if (pluginInstance->getBypassParameter() == nullptr && comPluginInstance->getBypassParameter()->getValue() >= 0.5f)
+            pluginInstance->processBlockBypassed (buffer, midiBuffer);
+        else
+            pluginInstance->processBlock (buffer, midiBuffer);
+    }
+
+    //==============================================================================
+    Steinberg::uint32 PLUGIN_API getProcessContextRequirements() override
+]=])
+
+ambrel_patch_text (ambrel_patched [=[
+        bufferMapper.updateFromProcessor (p);
+        bufferMapper.prepare (bufferSize);
+    }
+]=] [=[
+        bufferMapper.updateFromProcessor (p);
+        bufferMapper.prepare (bufferSize);
+
+        parameterPieces.prepare ((size_t) comPluginInstance->getParamIDs().size()); // patched
+    }
+]=])
+
+ambrel_patch_text (ambrel_patched [=[
+    MidiBuffer midiBuffer;
+    ClientBufferMapper bufferMapper;
+]=] [=[
+    MidiBuffer midiBuffer;
+    ClientBufferMapper bufferMapper;
+    ParameterChangePieces parameterPieces; // patched
 ]=])
 
 ambrel_write_patched_juce_file ("${ambrel_vst3_wrapper}" "${ambrel_patched}" ambrel_unused)

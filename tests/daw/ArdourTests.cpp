@@ -14,10 +14,14 @@
 // than tolerated: the region has no fades (the session turns region fades off), the fader
 // and trim stay at unity, and the bounce stops before the track's panner; the plug-in reports
 // no latency, so there is no offset. The LV2's parameters are control ports, at whose
-// automation events Ardour splits its processing, so the step falls on its exact sample. Through VST3 Ardour passes the
-// change with the block that holds it and JUCE's wrapper applies a block's last value to the
-// whole block, so the step comes at the start of that block: up to one host block early, and a
-// bounce's blocks are 8192 samples long.
+// automation events Ardour splits its processing, so the step falls on its exact sample. The
+// VST3 takes a change on the sample its host names (the adapter's own tests hold that), but
+// Ardour 7.3 names none: it does not split its processing for a VST3 plug-in, and gives it each
+// automated value once per block, at the block's first sample, as the value the automation
+// holds at the block's end. So the step must come exactly at the start of the bounce block
+// holding the automation event (a bounce's blocks are 8192 samples long), neither later nor
+// earlier: a plug-in that took the block's value later than its first sample, or applied it
+// to the block before, would put it elsewhere.
 //
 // What Ardour shows for the parameters is checked on insert (the plug-in's defaults), after
 // they are set through it, before the session is saved and after it is reopened (the saved
@@ -510,8 +514,8 @@ protected:
         if (GetParam() == Format::lv2)
             EXPECT_EQ (step.at, automationSample) << "Ardour splits its processing for LV2 at the automation event";
         else
-            EXPECT_TRUE (step.at <= automationSample && automationSample - step.at < ardourBounceBlock)
-                << "the step must come at the start of the host block holding the automation event";
+            EXPECT_EQ (step.at, automationSample / ardourBounceBlock * ardourBounceBlock)
+                << "Ardour gives a VST3 plug-in the automated value at the first sample of the bounce block holding the event";
     }
 
     static inline std::map<Format, std::unique_ptr<ArdourVisit>> visits;

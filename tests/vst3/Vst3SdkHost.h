@@ -9,7 +9,9 @@
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivsthostapplication.h>
+#include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 #include <public.sdk/source/common/memorystream.h>
@@ -99,6 +101,19 @@ public:
     /** The module's factory, for the classes besides the audio effect; nullptr if it gave none. */
     IPluginFactory* getFactory() const { return factory; }
 
+    /** Creates the edit controller the component names, or gives nullptr. */
+    Vst::IEditController* createEditController (Vst::IComponent& component) const
+    {
+        TUID controllerClass {};
+        void* controller = nullptr;
+
+        if (factory == nullptr || component.getControllerClassId (controllerClass) != kResultOk
+            || factory->createInstance (controllerClass, Vst::IEditController::iid.toTUID(), &controller) != kResultOk)
+            return nullptr;
+
+        return static_cast<Vst::IEditController*> (controller);
+    }
+
     juce::String error;
 
 private:
@@ -150,10 +165,10 @@ public:
     }
 };
 
-/** A DAW's parameter-change lists on a block where nothing is automated: empty going in,
-    and taking no points coming out. In the timed blocks no parameter moves, so the plug-in
-    has nothing to report; JUCE's adapter still looks for changes, as it does whenever a host
-    passes the list, and that look is part of its cost. */
+/** A DAW's list for the changes the plug-in reports coming out, taking no points. In the
+    timed blocks no parameter moves, so the plug-in has nothing to report; JUCE's adapter still
+    looks for changes, as it does whenever a host passes the list, and that look is part of
+    its cost. */
 class NoParameterChanges final : public Uncounted<Vst::IParameterChanges>
 {
 public:
@@ -165,6 +180,105 @@ public:
         index = 0;
         return nullptr;
     }
+};
+
+/** One parameter's points in a block as a DAW queues them: (sample offset, normalised value),
+    in order of offset. The storage is reserved when the queue is made, so that a host filling
+    it between blocks allocates nothing. */
+class ParameterQueue final : public Uncounted<Vst::IParamValueQueue>
+{
+public:
+    static constexpr int32 capacity = 4096;
+
+    ParameterQueue() { points.reserve ((size_t) capacity); }
+
+    void reset (Vst::ParamID newId)
+    {
+        id = newId;
+        points.clear();
+    }
+
+    bool add (int32 offset, Vst::ParamValue value)
+    {
+        if (points.size() == (size_t) capacity)
+            return false;
+
+        points.push_back ({ offset, value });
+        return true;
+    }
+
+    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+    int32 PLUGIN_API getPointCount() override { return (int32) points.size(); }
+
+    tresult PLUGIN_API getPoint (int32 index, int32& offset, Vst::ParamValue& value) override
+    {
+        if (index < 0 || index >= getPointCount())
+            return kResultFalse;
+
+        offset = points[(size_t) index].offset;
+        value = points[(size_t) index].value;
+        return kResultTrue;
+    }
+
+    // The host's list going in: the plug-in reads it, and adds nothing.
+    tresult PLUGIN_API addPoint (int32, Vst::ParamValue, int32& index) override
+    {
+        index = -1;
+        return kResultFalse;
+    }
+
+private:
+    struct Point
+    {
+        int32 offset;
+        Vst::ParamValue value;
+    };
+
+    Vst::ParamID id = 0;
+    std::vector<Point> points;
+};
+
+/** The parameter changes a DAW passes with a block: one queue per parameter that moves in it,
+    empty where nothing is automated. */
+class ParameterChanges final : public Uncounted<Vst::IParameterChanges>
+{
+public:
+    static constexpr int32 capacity = 8;
+
+    void clear() { numQueues = 0; }
+
+    /** A point `offset` samples into the block, in the queue of `id`. A parameter's points are
+        added in order of offset, as the SDK has hosts give them. False if there is no room. */
+    bool add (Vst::ParamID id, int32 offset, Vst::ParamValue value)
+    {
+        for (int32 i = 0; i < numQueues; ++i)
+            if (queues[(size_t) i].getParameterId() == id)
+                return queues[(size_t) i].add (offset, value);
+
+        if (numQueues == capacity)
+            return false;
+
+        auto& queue = queues[(size_t) numQueues++];
+        queue.reset (id);
+        return queue.add (offset, value);
+    }
+
+    int32 PLUGIN_API getParameterCount() override { return numQueues; }
+
+    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
+    {
+        return index >= 0 && index < numQueues ? &queues[(size_t) index] : nullptr;
+    }
+
+    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, int32& index) override
+    {
+        index = -1;
+        return nullptr;
+    }
+
+private:
+    std::array<ParameterQueue, (size_t) capacity> queues;
+    int32 numQueues = 0;
 };
 
 /** A saved state as a host hands it back to the plug-in: the bytes in a stream that reads
@@ -382,13 +496,37 @@ public:
     /** One block of the whole buffer from input to output, as the transport moves on. */
     tresult process() { return process (blockSize); }
 
-    /** One block of `numSamples` frames, whatever the count, as a host may give it. */
+    /** One block of `numSamples` frames, whatever the count, as a host may give it, with the
+        points in parameterChanges (which stay there until cleared). */
     tresult process (int numSamples)
     {
         data.numSamples = numSamples;
         const auto result = effect.getProcessor().process (data);
         context.projectTimeSamples += juce::jmax (0, numSamples);
         return result;
+    }
+
+    /** As a DAW restarts the audio engine: processing stopped, deactivated, set up again with
+        the same rate and block, activated and processing. Empty, or what failed. */
+    juce::String setUpAgain()
+    {
+        auto& processor = effect.getProcessor();
+        auto& component = effect.getComponent();
+        processor.setProcessing (false);
+        component.setActive (false);
+        processing = active = false;
+
+        if (processor.setupProcessing (setup) != kResultOk)
+            return "setupProcessing failed";
+
+        active = component.setActive (true) == kResultOk;
+
+        if (! active)
+            return "setActive failed";
+
+        processing = true;
+        processor.setProcessing (true);
+        return {};
     }
 
     /** Lays the host's buffers out in its memory as `layout` says; false, changing nothing,
@@ -424,6 +562,11 @@ public:
     /** The host's buffers as it lays them out (arrangeBuffers): the plug-in's input is read
         from `input`, its output written into `output`. */
     juce::AudioBuffer<float> input, output;
+
+    /** What the host passes with each block as the parameters' changes: none, until a test
+        or benchmark adds points. */
+    ParameterChanges parameterChanges;
+
     juce::String error;
 
 private:
@@ -439,7 +582,7 @@ private:
         component.activateBus (Vst::kAudio, Vst::kInput, 0, true);
         component.activateBus (Vst::kAudio, Vst::kOutput, 0, true);
 
-        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, maximumBlock, rate };
+        setup = { Vst::kRealtime, Vst::kSample32, maximumBlock, rate };
 
         if (effect.getProcessor().setupProcessing (setup) != kResultOk)
             return "setupProcessing failed";
@@ -476,7 +619,7 @@ private:
         data.numOutputs = 1;
         data.inputs = &inputBus;
         data.outputs = &outputBus;
-        data.inputParameterChanges = &parametersIn;
+        data.inputParameterChanges = &parameterChanges;
         data.outputParameterChanges = &parametersOut;
         data.processContext = &context;
     }
@@ -484,14 +627,112 @@ private:
     Vst3Effect effect;
     const int blockSize;
     std::vector<float> memory;
-    NoParameterChanges parametersIn, parametersOut;
+    NoParameterChanges parametersOut;
     std::array<float*, 2> inputChannels {}, outputChannels {};
     Vst::AudioBusBuffers inputBus, outputBus;
+    Vst::ProcessSetup setup {};
     Vst::ProcessContext context {};
     Vst::ProcessData data;
     bool active = false, processing = false;
 
     JUCE_DECLARE_NON_COPYABLE (HostedVst3)
+};
+
+/** The plug-in's parameters as a DAW learns them from its edit controller: each one's ID by
+    its title, and the one flagged as the host's bypass. Read from an instance of their own,
+    whose controller is made, connected to its component, read and let go again. */
+class Vst3ParameterIds
+{
+public:
+    explicit Vst3ParameterIds (const Vst3Module& module)
+    {
+        Vst3Effect effect (module);
+        error = effect.error;
+
+        if (error.isEmpty())
+            error = read (module, effect.getComponent());
+    }
+
+    /** The ID of the parameter titled `title` that is not the host's bypass, or kNoParamId. */
+    Vst::ParamID idOf (const juce::String& title) const
+    {
+        for (const auto& p : parameters)
+            if (! p.isHostBypass && p.title == title)
+                return p.id;
+
+        return Vst::kNoParamId;
+    }
+
+    /** The ID of the host's bypass, or kNoParamId. */
+    Vst::ParamID hostBypass() const
+    {
+        for (const auto& p : parameters)
+            if (p.isHostBypass)
+                return p.id;
+
+        return Vst::kNoParamId;
+    }
+
+    juce::String error;
+
+private:
+    struct Parameter
+    {
+        juce::String title;
+        Vst::ParamID id;
+        bool isHostBypass;
+    };
+
+    juce::String read (const Vst3Module& module, Vst::IComponent& component)
+    {
+        auto* controller = module.createEditController (component);
+
+        if (controller == nullptr)
+            return "the module made no edit controller";
+
+        HostApplication host;
+        Vst::IConnectionPoint* componentPoint = nullptr;
+        Vst::IConnectionPoint* controllerPoint = nullptr;
+        juce::String problem;
+
+        if (controller->initialize (&host) != kResultOk)
+            problem = "the edit controller's initialize failed";
+        else if (component.queryInterface (Vst::IConnectionPoint::iid.toTUID(), reinterpret_cast<void**> (&componentPoint)) != kResultOk
+                 || controller->queryInterface (Vst::IConnectionPoint::iid.toTUID(), reinterpret_cast<void**> (&controllerPoint)) != kResultOk)
+            problem = "the component and its controller cannot be connected";
+        else
+            problem = readConnected (*controller, *componentPoint, *controllerPoint);
+
+        for (auto* point : { componentPoint, controllerPoint })
+            if (point != nullptr)
+                point->release();
+
+        controller->terminate();
+        controller->release();
+        return problem;
+    }
+
+    juce::String readConnected (Vst::IEditController& controller, Vst::IConnectionPoint& componentPoint, Vst::IConnectionPoint& controllerPoint)
+    {
+        componentPoint.connect (&controllerPoint);
+        controllerPoint.connect (&componentPoint);
+
+        for (int32 i = 0; i < controller.getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+
+            if (controller.getParameterInfo (i, info) == kResultOk)
+                parameters.push_back ({ juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title))),
+                                        info.id,
+                                        (info.flags & Vst::ParameterInfo::kIsBypass) != 0 });
+        }
+
+        controllerPoint.disconnect (&componentPoint);
+        componentPoint.disconnect (&controllerPoint);
+        return parameters.empty() ? "the edit controller names no parameters" : "";
+    }
+
+    std::vector<Parameter> parameters;
 };
 
 /** The largest difference between the hosted plug-in's output and `direct`'s processBlock
