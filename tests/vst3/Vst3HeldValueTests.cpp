@@ -177,10 +177,9 @@ public:
 private:
     juce::String connectController (const Vst3Module& module)
     {
-        TUID controllerClass;
+        controller = module.createEditController (effect.getComponent());
 
-        if (effect.getComponent().getControllerClassId (controllerClass) != kResultTrue || module.getFactory() == nullptr
-            || module.getFactory()->createInstance (controllerClass, Vst::IEditController::iid.toTUID(), reinterpret_cast<void**> (&controller)) != kResultOk)
+        if (controller == nullptr)
             return "no edit controller";
 
         if (controller->initialize (&host) != kResultOk || controller->setComponentHandler (&handler) != kResultOk)

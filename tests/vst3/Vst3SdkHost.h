@@ -98,9 +98,6 @@ public:
         return nullptr;
     }
 
-    /** The module's factory, for the classes besides the audio effect; nullptr if it gave none. */
-    IPluginFactory* getFactory() const { return factory; }
-
     /** Creates the edit controller the component names, or gives nullptr. */
     Vst::IEditController* createEditController (Vst::IComponent& component) const
     {
