@@ -110,7 +110,7 @@ void Plugin::run (uint32_t numSamples) noexcept
 
 bool Plugin::applyPortValue (int portNumber, float portValue) noexcept
 {
-    if (portValue == lastPortValue (portNumber) || ! parameterPorts()[(size_t) portNumber].storedFor (portValue).has_value())
+    if (! isNewPortValue (portNumber, portValue))
         return false;
 
     if (const auto value = parameterValueFor (portNumber, portValue))
@@ -120,6 +120,11 @@ bool Plugin::applyPortValue (int portNumber, float portValue) noexcept
     // still to apply, or the parameter that holds its value.
     seenPortValues[(size_t) portNumber].store (portValue, std::memory_order_release);
     return true;
+}
+
+bool Plugin::isNewPortValue (int portNumber, float portValue) const noexcept
+{
+    return portValue != lastPortValue (portNumber) && parameterPorts()[(size_t) portNumber].storedFor (portValue).has_value();
 }
 
 std::optional<float> Plugin::parameterValueFor (int portNumber, float portValue) const noexcept
@@ -149,7 +154,7 @@ state::PendingValues Plugin::portValuesNotRunYet() const noexcept
 
         const auto value = *data;
 
-        if (value == lastPortValue (i) || ! parameterPorts()[(size_t) i].storedFor (value).has_value())
+        if (! isNewPortValue (i, value))
             continue;
 
         // A port that stands for the parameter's value leaves it as it is; saved as that value

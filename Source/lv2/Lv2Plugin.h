@@ -82,6 +82,10 @@ public:
     static juce::String stateKey();
 
 private:
+    /** Whether a parameter port's value is one a run applies: a number, other than the one
+        taken last. The save asks the same, so that it holds what the next run will apply. */
+    bool isNewPortValue (int portNumber, float portValue) const noexcept;
+
     /** The value a parameter port's number gives its parameter: nothing when it is not a
         number, or stands for the parameter's value already. */
     std::optional<float> parameterValueFor (int portNumber, float portValue) const noexcept;
